@@ -1,0 +1,41 @@
+#pragma once
+// Whole-file helpers with the result codes the document, labels and text exchange rely on.
+// Implemented once for POSIX (headless/) and once for Win32 (common/win32/); both pass the
+// same tests. Paths are 8-bit strings in the system's code page.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace lexinor {
+
+// True when the file can be opened for reading.
+[[nodiscard]] bool FileExists(const std::string& path);
+
+// The file's length in bytes, or -1 when it cannot be opened.
+[[nodiscard]] int32_t QueryFileSize(const std::string& path);
+
+// 0 when count bytes were read from offset into buffer; tested in this order:
+// -1 the file cannot be sized, -2 offset + count exceeds the size, -3 offset is negative,
+// -4 count is 0 or less. A read that then fails gives -1 as well.
+[[nodiscard]] int32_t ReadFileBytes(const std::string& path, uint8_t* buffer, int32_t count,
+                                    int32_t offset);
+
+// 0 written; -1 length is 0 or less (nothing created); -2 the file cannot be created or the
+// bytes did not all reach it (a short write or a failing close count as failure).
+// A read-only, hidden or system file is made normal first so that it can be replaced.
+[[nodiscard]] int32_t WriteWholeFile(const std::string& path, const uint8_t* bytes, int32_t length);
+
+// The backup name: path + ".bak", or nullopt when it would not fit in 259 characters.
+[[nodiscard]] std::optional<std::string> BackupName(const std::string& path);
+
+// Renames path to its backup name, replacing an older backup. True when the rename happened.
+[[nodiscard]] bool MakeBackup(const std::string& path);
+
+// Moves from onto to, replacing to. True on success.
+[[nodiscard]] bool MoveFileReplacing(const std::string& from, const std::string& to);
+
+// Removes a file; true when it is gone.
+bool RemoveFile(const std::string& path);
+
+}  // namespace lexinor

@@ -1,0 +1,147 @@
+#include "core/language_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/byte_order.h"
+
+namespace lexinor {
+
+std::string_view MessageKeyOf(LanguageFileCheck check) {
+    switch (check) {
+        case LanguageFileCheck::Accepted:
+            return {};
+        case LanguageFileCheck::InvalidSize:
+            return "Error_InvalidSize";
+        case LanguageFileCheck::NotSupported:
+            return "Error_NotSupported";
+        case LanguageFileCheck::WrongVersion:
+            return "Error_WrongVersion";
+    }
+    return {};
+}
+
+LanguagePositions PositionsOf(const LanguageFileHeader& header) {
+    LanguagePositions p;
+    p.tablePos = uint64_t{header.tableOffset} + 8;
+    p.poolPos = p.tablePos + kLanguageEntrySize * uint64_t{header.entryCount};
+    return p;
+}
+
+LanguageFileHeader ReadLanguageHeader(std::span<const uint8_t> bytes) {
+    ByteReader r(bytes);
+    LanguageFileHeader h;
+    h.chunkId = r.U32Or(0, 0);
+    h.chunkSize = r.U32Or(4, 0);
+    h.version = r.U32Or(8, 0);
+    h.entryCount = r.U32Or(12, 0);
+    h.tableOffset = r.U32Or(16, 0);
+    return h;
+}
+
+LanguageFileCheck CheckLanguageFile(std::span<const uint8_t> bytes) {
+    if (bytes.size() < kLanguageHeaderSize) {
+        return LanguageFileCheck::InvalidSize;
+    }
+    const LanguageFileHeader h = ReadLanguageHeader(bytes);
+    if (h.chunkId != kLanguageChunkId) {
+        return LanguageFileCheck::NotSupported;
+    }
+    if (h.version != kLanguageVersion) {
+        return LanguageFileCheck::WrongVersion;
+    }
+    if (PositionsOf(h).poolPos > bytes.size()) {
+        return LanguageFileCheck::InvalidSize;
+    }
+    return LanguageFileCheck::Accepted;
+}
+
+std::string_view TextAt(std::span<const uint8_t> bytes, uint64_t pos, std::size_t maxLength) {
+    if (pos >= bytes.size()) {
+        return {};
+    }
+    const auto start = static_cast<std::size_t>(pos);
+    const std::size_t room = std::min(bytes.size() - start, maxLength);
+    const auto* first = bytes.data() + start;
+    const void* zero = std::memchr(first, 0, room);
+    const std::size_t length =
+        zero ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - first) : room;
+    return {reinterpret_cast<const char*>(first), length};
+}
+
+LanguageFileView::LanguageFileView(std::span<const uint8_t> bytes)
+    : bytes_(bytes), header_(ReadLanguageHeader(bytes)), positions_(PositionsOf(header_)) {}
+
+LanguageEntry LanguageFileView::Entry(uint32_t i) const {
+    ByteReader r(bytes_);
+    const uint64_t at = positions_.tablePos + kLanguageEntrySize * uint64_t{i};
+    return {r.U32Or(at, 0), r.U32Or(at + 4, 0)};
+}
+
+std::string_view LanguageFileView::Text(uint32_t i) const {
+    return TextAt(bytes_, positions_.poolPos + Entry(i).textOffset);
+}
+
+BuildResult BuildLanguageImage(std::vector<uint8_t>& fileBytes, std::span<const std::string> texts,
+                               std::vector<uint8_t>& image,
+                               const std::array<uint8_t, 256>* poolMap) {
+    const LanguageFileHeader header = ReadLanguageHeader(fileBytes);
+    const LanguagePositions pos = PositionsOf(header);
+    const uint32_t count = header.entryCount;
+    auto textOf = [&](uint32_t i) -> std::string_view {
+        return i < texts.size() ? std::string_view(texts[i]) : std::string_view();
+    };
+
+    uint64_t poolSize = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        poolSize += textOf(i).size() + 1;
+    }
+    if (poolSize == 0) {
+        return BuildResult::NoEntries;
+    }
+    // The pool's end must stay a 32-bit offset (chunkSize), and the table must lie in the file.
+    if (pos.poolPos > fileBytes.size() || pos.poolPos + poolSize > UINT32_MAX) {
+        return BuildResult::OffsetOutside;
+    }
+
+    const uint64_t oldChunk = header.chunkSize;
+    const std::size_t trailing =
+        oldChunk < fileBytes.size() ? fileBytes.size() - static_cast<std::size_t>(oldChunk) : 0;
+    const auto poolStart = static_cast<std::size_t>(pos.poolPos);
+    const auto pool = static_cast<std::size_t>(poolSize);
+
+    uint64_t offset = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t field = pos.tablePos + kLanguageEntrySize * uint64_t{i} + 4;
+        if (!PutU32(fileBytes, field, static_cast<uint32_t>(offset))) {
+            return BuildResult::OffsetOutside;
+        }
+        offset += textOf(i).size() + 1;
+    }
+
+    image.assign(poolStart + pool + trailing, 0);
+    std::copy_n(fileBytes.begin(), poolStart, image.begin());
+    uint8_t* out = image.data() + poolStart;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string_view t = textOf(i);
+        std::copy(t.begin(), t.end(), out);
+        out += t.size() + 1;
+    }
+    if (poolMap) {
+        for (std::size_t k = 0; k < pool; ++k) {
+            auto& b = image[poolStart + k];
+            b = (*poolMap)[b];
+        }
+    }
+    if (trailing > 0) {
+        std::copy(fileBytes.end() - static_cast<std::ptrdiff_t>(trailing), fileBytes.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(poolStart + pool));
+    }
+    // A table that overlaps the header (tableOffset below 12) still leaves room for this field.
+    if (!PutU32(image, 4, static_cast<uint32_t>(pos.poolPos + poolSize))) {
+        return BuildResult::OffsetOutside;
+    }
+    return BuildResult::Built;
+}
+
+}  // namespace lexinor

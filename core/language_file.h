@@ -1,0 +1,118 @@
+#pragma once
+// Language file (.bin) layout. All numbers are unsigned 32-bit little-endian.
+//
+//   offset 0   chunkId      0x39000 (bytes 00 90 03 00)
+//          4   chunkSize    offset of the first byte after the chunk (ignored on read, set on write)
+//          8   version      must be 16
+//         12   entryCount   N
+//         16   tableOffset  entry table position minus 8
+//   20 .. tablePos          uninterpreted bytes, kept as they are
+//   tablePos = tableOffset + 8: N entries of { hash, textOffset } (8 bytes each)
+//   poolPos  = tablePos + 8N:   zero-terminated texts; text i starts at poolPos + textOffset(i)
+//   chunkSize .. end:           trailing data, kept as it is after the new pool
+//
+// Reading never leaves the file's bytes, whatever the header says:
+//   - a file shorter than its header, or whose entry table runs past its end, is refused
+//     with Error_InvalidSize (after the chunkId and version tests);
+//   - a text that starts outside the file reads as the empty text;
+//   - a text without a zero byte before the end of the file runs to the end of the file;
+//   - a chunkSize beyond the file's length gives no trailing data.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexinor {
+
+inline constexpr uint32_t kLanguageChunkId = 0x39000;
+inline constexpr uint32_t kLanguageVersion = 16;
+inline constexpr std::size_t kLanguageHeaderSize = 20;
+inline constexpr std::size_t kLanguageEntrySize = 8;
+// Shown after the Error_WrongVersion text.
+inline constexpr std::string_view kWrongVersionSuffix = " Tarvo:U, U2, MW!";
+
+struct LanguageFileHeader {
+    uint32_t chunkId = 0;
+    uint32_t chunkSize = 0;
+    uint32_t version = 0;
+    uint32_t entryCount = 0;
+    uint32_t tableOffset = 0;
+};
+
+struct LanguageEntry {
+    uint32_t hash = 0;
+    uint32_t textOffset = 0;
+};
+
+enum class LanguageFileCheck {
+    Accepted,
+    InvalidSize,   // Error_InvalidSize
+    NotSupported,  // Error_NotSupported
+    WrongVersion,  // Error_WrongVersion + kWrongVersionSuffix
+};
+
+// The UI text key of a refusal; empty for Accepted.
+[[nodiscard]] std::string_view MessageKeyOf(LanguageFileCheck check);
+
+// Positions derived from a header, 64-bit so that they never wrap.
+struct LanguagePositions {
+    uint64_t tablePos = 0;
+    uint64_t poolPos = 0;
+};
+
+[[nodiscard]] LanguagePositions PositionsOf(const LanguageFileHeader& header);
+
+// Parses the first 20 bytes; missing bytes read as 0.
+[[nodiscard]] LanguageFileHeader ReadLanguageHeader(std::span<const uint8_t> bytes);
+
+// The acceptance tests in their order: header present, chunkId, version, then the entry
+// table inside the file.
+[[nodiscard]] LanguageFileCheck CheckLanguageFile(std::span<const uint8_t> bytes);
+
+// A read-only view of an accepted file.
+class LanguageFileView {
+public:
+    // The bytes must have passed CheckLanguageFile; they are not copied.
+    explicit LanguageFileView(std::span<const uint8_t> bytes);
+
+    [[nodiscard]] const LanguageFileHeader& Header() const { return header_; }
+    [[nodiscard]] uint64_t TablePos() const { return positions_.tablePos; }
+    [[nodiscard]] uint64_t PoolPos() const { return positions_.poolPos; }
+    [[nodiscard]] uint32_t EntryCount() const { return header_.entryCount; }
+
+    // Entry i; an entry outside the file reads as zeros.
+    [[nodiscard]] LanguageEntry Entry(uint32_t i) const;
+    // The text of entry i, without its zero byte.
+    [[nodiscard]] std::string_view Text(uint32_t i) const;
+
+private:
+    std::span<const uint8_t> bytes_;
+    LanguageFileHeader header_;
+    LanguagePositions positions_;
+};
+
+// The zero-terminated text at pos: empty when pos lies outside the bytes, up to the end of
+// the bytes when no zero follows, and at most maxLength bytes.
+[[nodiscard]] std::string_view TextAt(std::span<const uint8_t> bytes, uint64_t pos,
+                                      std::size_t maxLength = SIZE_MAX);
+
+enum class BuildResult {
+    Built,
+    NoEntries,      // Error_ProcFailedSize: the pool would be empty
+    OffsetOutside,  // Error_ProcFailedOffset: an entry's textOffset field lies outside the file
+};
+
+// Builds the image a save writes: the file as read up to poolPos with every textOffset
+// rewritten, the new pool (texts[i] then a zero byte, in entry order; a missing text is
+// empty), the trailing data from the old chunkSize on, and chunkSize set to poolPos + pool.
+// poolMap, when given, translates every pool byte (zero bytes must map to zero).
+// fileBytes is updated in place with the new textOffsets, as the document keeps them.
+[[nodiscard]] BuildResult BuildLanguageImage(std::vector<uint8_t>& fileBytes,
+                                             std::span<const std::string> texts,
+                                             std::vector<uint8_t>& image,
+                                             const std::array<uint8_t, 256>* poolMap = nullptr);
+
+}  // namespace lexinor

@@ -1,0 +1,204 @@
+#include "core/language_file.h"
+
+#include <gtest/gtest.h>
+
+#include "core/byte_order.h"
+#include "tests/unit/language_fixture.h"
+
+namespace lexinor {
+namespace {
+
+using test::LanguageFixture;
+
+LanguageFixture TwoEntryExample() {
+    LanguageFixture f;
+    f.tableOffset = 16;
+    f.hashes = {31, 160};
+    f.texts = {"A", "BC"};
+    return f;
+}
+
+std::vector<uint8_t> Build(std::vector<uint8_t> fileBytes, const std::vector<std::string>& texts) {
+    std::vector<uint8_t> image;
+    EXPECT_EQ(BuildLanguageImage(fileBytes, texts, image), BuildResult::Built);
+    return image;
+}
+
+std::vector<std::string> TextsOf(const std::vector<uint8_t>& bytes) {
+    LanguageFileView view(bytes);
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < view.EntryCount(); ++i) {
+        texts.emplace_back(view.Text(i));
+    }
+    return texts;
+}
+
+TEST(LanguageFile, TwoEntryExampleHasItsLayoutAndWritesBackByteForByte) {
+    const auto bytes = TwoEntryExample().Build();
+    const std::vector<uint8_t> expected = {
+        0x00, 0x90, 0x03, 0x00, 45, 0, 0, 0, 16, 0, 0, 0, 2, 0, 0, 0, 16, 0, 0, 0,  // header
+        0, 0, 0, 0,                                                                  // gap
+        31, 0, 0, 0, 0, 0, 0, 0, 160, 0, 0, 0, 2, 0, 0, 0,                           // table
+        'A', 0, 'B', 'C', 0};                                                        // pool
+    ASSERT_EQ(bytes, expected);
+    ASSERT_EQ(CheckLanguageFile(bytes), LanguageFileCheck::Accepted);
+
+    LanguageFileView view(bytes);
+    EXPECT_EQ(view.TablePos(), 24u);
+    EXPECT_EQ(view.PoolPos(), 40u);
+    EXPECT_EQ(view.Entry(1).hash, 160u);
+    EXPECT_EQ(view.Entry(1).textOffset, 2u);
+    EXPECT_EQ(TextsOf(bytes), (std::vector<std::string>{"A", "BC"}));
+
+    EXPECT_EQ(Build(bytes, {"A", "BC"}), bytes);
+}
+
+TEST(LanguageFile, ShortChunkSizeAppendsTheBytesFromItsOldValue) {
+    auto f = TwoEntryExample();
+    f.chunkSizeOverride = 37;
+    const auto bytes = f.Build();
+    ASSERT_EQ(bytes.size(), 45u);
+    EXPECT_EQ(TextsOf(bytes), (std::vector<std::string>{"A", "BC"}));
+
+    const auto image = Build(bytes, {"A", "BC"});
+    ASSERT_EQ(image.size(), 53u);
+    ByteReader r(image);
+    EXPECT_EQ(r.U32(4), 45u);
+    EXPECT_TRUE(std::equal(image.begin() + 45, image.end(), bytes.begin() + 37));
+    EXPECT_TRUE(std::equal(image.begin() + 8, image.begin() + 45, bytes.begin() + 8));
+}
+
+TEST(LanguageFile, LongerTextMovesTheNextOffset) {
+    const auto image = Build(TwoEntryExample().Build(), {"ABC", "BC"});
+    ASSERT_EQ(image.size(), 47u);
+    ByteReader r(image);
+    EXPECT_EQ(r.U32(4), 47u);
+    EXPECT_EQ(r.U32(24 + 4), 0u);
+    EXPECT_EQ(r.U32(24 + 12), 4u);
+    EXPECT_EQ(TextsOf(image), (std::vector<std::string>{"ABC", "BC"}));
+}
+
+TEST(LanguageFile, SharedAndEmptyTextsGetTheirOwnPlaces) {
+    LanguageFixture f;
+    f.hashes = {1, 2, 3};
+    f.texts = {"Hi", "", "x"};
+    auto bytes = f.Build();
+    // Entries 0 and 2 point at the same text.
+    ASSERT_TRUE(PutU32(bytes, 24 + 16 + 4, 0));
+    EXPECT_EQ(TextsOf(bytes), (std::vector<std::string>{"Hi", "", "Hi"}));
+
+    const auto image = Build(bytes, TextsOf(bytes));
+    ByteReader r(image);
+    EXPECT_EQ(r.U32(24 + 4), 0u);
+    EXPECT_EQ(r.U32(24 + 12), 3u);  // the empty text still takes its zero byte
+    EXPECT_EQ(r.U32(24 + 20), 4u);
+    EXPECT_EQ(TextsOf(image), (std::vector<std::string>{"Hi", "", "Hi"}));
+}
+
+TEST(LanguageFile, TrailingDataAndUninterpretedBytesSurviveAnEdit) {
+    LanguageFixture f;
+    f.tableOffset = 20;
+    f.gap = {9, 8, 7, 6, 5, 4, 3, 2};
+    f.hashes = {0xffffffffu};
+    f.texts = {"old"};
+    f.trailing = {0xAA, 0xBB, 0x00, 0xCC};
+    const auto bytes = f.Build();
+    const auto image = Build(bytes, {"new text"});
+    EXPECT_TRUE(std::equal(f.gap.begin(), f.gap.end(), image.begin() + 20));
+    EXPECT_TRUE(std::equal(f.trailing.begin(), f.trailing.end(), image.end() - 4));
+    EXPECT_EQ(image.size(), bytes.size() + 5);
+}
+
+TEST(LanguageFile, PoolMapTranslatesEveryPoolByteButNothingElse) {
+    std::array<uint8_t, 256> map{};
+    for (int b = 0; b < 256; ++b) {
+        map[static_cast<std::size_t>(b)] = static_cast<uint8_t>(b);
+    }
+    map['A'] = 0x80;
+    auto f = TwoEntryExample();
+    f.hashes = {'A', 'A'};
+    auto bytes = f.Build();
+    std::vector<uint8_t> image;
+    const std::vector<std::string> texts = {"AB", "A"};
+    ASSERT_EQ(BuildLanguageImage(bytes, texts, image, &map), BuildResult::Built);
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 40, image.end()),
+              (std::vector<uint8_t>{0x80, 'B', 0, 0x80, 0}));
+    EXPECT_EQ(image[24], 'A');  // hashes are not text
+}
+
+TEST(LanguageFile, NoEntriesCannotBeBuilt) {
+    LanguageFixture f;
+    auto bytes = f.Build();
+    ASSERT_EQ(CheckLanguageFile(bytes), LanguageFileCheck::Accepted);
+    EXPECT_EQ(LanguageFileView(bytes).PoolPos(), LanguageFileView(bytes).TablePos());
+    std::vector<uint8_t> image;
+    EXPECT_EQ(BuildLanguageImage(bytes, {}, image), BuildResult::NoEntries);
+}
+
+TEST(LanguageFile, MissingTextsAreSavedEmptyAndExtraTextsAreNot) {
+    auto bytes = TwoEntryExample().Build();
+    EXPECT_EQ(TextsOf(Build(bytes, {"Z"})), (std::vector<std::string>{"Z", ""}));
+    EXPECT_EQ(TextsOf(Build(bytes, {"1", "2", "3"})), (std::vector<std::string>{"1", "2"}));
+}
+
+struct AcceptCase {
+    const char* reason;
+    std::vector<uint8_t> bytes;
+    LanguageFileCheck expected;
+};
+
+std::vector<uint8_t> WithU32(std::vector<uint8_t> bytes, uint64_t pos, uint32_t value) {
+    EXPECT_TRUE(PutU32(bytes, pos, value));
+    return bytes;
+}
+
+TEST(LanguageFile, AcceptanceTestsInTheirOrder) {
+    const auto good = TwoEntryExample().Build();
+    const std::vector<AcceptCase> cases = {
+        {"the example", good, LanguageFileCheck::Accepted},
+        {"empty file", {}, LanguageFileCheck::InvalidSize},
+        {"shorter than the header", std::vector<uint8_t>(good.begin(), good.begin() + 19),
+         LanguageFileCheck::InvalidSize},
+        {"other chunk id", WithU32(good, 0, 0x39001), LanguageFileCheck::NotSupported},
+        {"chunk id tested before version", WithU32(WithU32(good, 0, 0), 8, 15),
+         LanguageFileCheck::NotSupported},
+        {"version 15", WithU32(good, 8, 15), LanguageFileCheck::WrongVersion},
+        {"version 17", WithU32(good, 8, 17), LanguageFileCheck::WrongVersion},
+        {"wrong version before a bad table", WithU32(WithU32(good, 8, 15), 12, 1000),
+         LanguageFileCheck::WrongVersion},
+        {"chunkSize disagrees with the length", WithU32(good, 4, 999), LanguageFileCheck::Accepted},
+        {"table runs past the end", WithU32(good, 12, 3), LanguageFileCheck::InvalidSize},
+        {"huge entry count", WithU32(good, 12, 0xffffffffu), LanguageFileCheck::InvalidSize},
+        {"table offset past the end", WithU32(good, 16, 0xfffffff8u), LanguageFileCheck::InvalidSize},
+        {"header only, no entries", std::vector<uint8_t>{0x00, 0x90, 0x03, 0, 20, 0, 0, 0, 16, 0, 0, 0,
+                                                          0, 0, 0, 0, 12, 0, 0, 0},
+         LanguageFileCheck::Accepted},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckLanguageFile(c.bytes), c.expected) << c.reason;
+    }
+    EXPECT_EQ(MessageKeyOf(LanguageFileCheck::InvalidSize), "Error_InvalidSize");
+    EXPECT_EQ(MessageKeyOf(LanguageFileCheck::NotSupported), "Error_NotSupported");
+    EXPECT_EQ(MessageKeyOf(LanguageFileCheck::WrongVersion), "Error_WrongVersion");
+}
+
+TEST(LanguageFile, TextsNeverReadOutsideTheFile) {
+    auto bytes = TwoEntryExample().Build();
+    // Entry 0 starts outside the file; entry 1 starts at the last byte, which is no zero.
+    bytes = WithU32(bytes, 24 + 4, 1000);
+    bytes = WithU32(bytes, 24 + 12, 0xffffffffu);
+    bytes.back() = 'Z';
+    ASSERT_EQ(CheckLanguageFile(bytes), LanguageFileCheck::Accepted);
+    EXPECT_EQ(TextsOf(bytes), (std::vector<std::string>{"", ""}));
+    bytes = WithU32(bytes, 24 + 12, 2);
+    EXPECT_EQ(TextsOf(bytes)[1], "BCZ");  // no zero before the end: runs to the end
+}
+
+TEST(LanguageFile, ChunkSizeBeyondTheFileGivesNoTrailingData) {
+    auto bytes = WithU32(TwoEntryExample().Build(), 4, 0xfffffff0u);
+    const auto image = Build(bytes, {"A", "BC"});
+    EXPECT_EQ(image, TwoEntryExample().Build());
+}
+
+}  // namespace
+}  // namespace lexinor
