@@ -1,0 +1,46 @@
+#pragma once
+// The entry list: rows of three cells (ID, Label, Value) plus one item data value each.
+// While a document is open this is where its texts live. Implemented over SysListView32
+// (editor/win32) and as a table model (headless); both behave the same.
+
+#include <cstdint>
+#include <string>
+
+namespace lexinor {
+
+enum class SortKind : int32_t {
+    TextAscending = 0,
+    NumberAscending = 1,
+    TextDescending = 2,
+    NumberDescending = 3,
+};
+
+inline constexpr int kColumnId = 0;
+inline constexpr int kColumnLabel = 1;
+inline constexpr int kColumnValue = 2;
+inline constexpr int kColumnCount = 3;
+
+class EntryList {
+public:
+    virtual ~EntryList() = default;
+    // Appends a row at position (always GetRowCount()) with its item data set to position and
+    // its first cell set to text.
+    virtual void InsertRow(const std::string& text, int position) = 0;
+    // A cell that does not exist is not changed.
+    virtual void SetCellText(const std::string& text, int column, int row) = 0;
+    // The whole text of a cell, of any length; the empty text for a cell that does not exist.
+    [[nodiscard]] virtual std::string GetCellText(int column, int row) const = 0;
+    [[nodiscard]] virtual int GetRowCount() const = 0;
+    // -1 when no row carries the selection mark.
+    [[nodiscard]] virtual int GetSelectionMark() const = 0;
+    virtual void DeleteAllRows() = 0;
+    virtual void SetRedraw(bool on) = 0;
+    // Fits every column to its contents and title; nothing when the list has no rows.
+    virtual void AutoSizeColumns() = 0;
+    virtual void SetColumnWidth(int column, int width) = 0;
+    // Sorts by one column's texts (only their first 49 bytes compare), then renumbers every
+    // row's item data to its new position.
+    virtual void SortByColumn(int column, bool numeric, bool ascending) = 0;
+};
+
+}  // namespace lexinor
