@@ -1,0 +1,77 @@
+#pragma once
+// The editor object: the open document, the character table, and the seams through which
+// it reaches the window. One instance for the whole run.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/file_dialogs.h"
+#include "common/messages.h"
+#include "core/char_table.h"
+#include "core/language_file.h"
+#include "editor/entry_list.h"
+#include "editor/ini_file.h"
+#include "editor/main_window_view.h"
+#include "editor/status_bar.h"
+
+namespace lexinor {
+
+inline constexpr const char* kTitle = "Lexinor by Corvane";
+inline constexpr const char* kTitleSuffix = " - Lexinor by Corvane";
+
+// What the editor talks to; all owned elsewhere and alive as long as the editor.
+struct EditorSeams {
+    EntryList& list;
+    StatusBar& status;
+    MainWindowView& window;
+    FileDialogs& dialogs;
+    Messages& messages;
+    IniFile& settings;
+    IniFile& uiText;
+    WindowHandle mainWindow = nullptr;  // owner of the dialogs and the question
+};
+
+class Editor {
+public:
+    explicit Editor(EditorSeams seams) : seams_(seams) {}
+
+    [[nodiscard]] std::string GetUiText(const std::string& key) const {
+        return seams_.uiText.ReadString(key);
+    }
+    [[nodiscard]] const EditorSeams& Seams() const { return seams_; }
+
+    // Document.
+    void OpenFile();
+    void CloseFile();
+    [[nodiscard]] bool SaveFile();
+
+    // Character table, labels, edit panel.
+    [[nodiscard]] bool LoadCharTable();
+    void LoadLabels();
+    void CreateControls();  // the platform-free part: table, start-up status, Apply disabled
+    void SelectEntry(int row);
+    void ApplyEdit();
+
+    // Offers to save unsaved changes; false only when the user chose Yes and the save failed.
+    [[nodiscard]] bool ConfirmDiscardChanges();
+
+    // Fields.
+    std::string tableName;
+    bool tableLoaded = false;
+    CharTable charTable;
+    std::string documentPath;
+    std::vector<uint8_t> fileBytes;
+    uint32_t fileSize = 0;
+    LanguageFileHeader header;
+    int32_t selectedRow = 0;
+    uint64_t tablePos = 0;
+    uint64_t poolPos = 0;
+    bool documentOpen = false;
+    bool documentChanged = false;
+
+private:
+    EditorSeams seams_;
+};
+
+}  // namespace lexinor

@@ -1,0 +1,44 @@
+#pragma once
+// One INI file and one section of it, with the system's private-profile rules: names match
+// without regard to case, values are trimmed and lose enclosing quotes, at most 255
+// characters of a value are read, and a write creates the file and the section.
+
+#include <string>
+
+namespace lexinor {
+
+inline constexpr const char* kStringError = "String error";
+
+class IniFile {
+public:
+    // path := GetExeDirectory() + fileName.
+    void SetFile(const std::string& fileName);
+    // For tests and the command-line tools: a full path.
+    void SetPath(const std::string& path) { path_ = path; }
+    void SetSection(const std::string& section) { section_ = section; }
+
+    [[nodiscard]] std::string ReadString(const std::string& key, const std::string& fallback) const;
+    [[nodiscard]] std::string ReadString(const std::string& key) const {
+        return ReadString(key, kStringError);
+    }
+    [[nodiscard]] bool WriteString(const std::string& key, const std::string& value);
+
+    [[nodiscard]] const std::string& Path() const { return path_; }
+    [[nodiscard]] const std::string& Section() const { return section_; }
+
+private:
+    std::string path_;
+    std::string section_;
+};
+
+// Per platform: GetPrivateProfileStringA / WritePrivateProfileStringA on Windows, a portable
+// reader and writer with the same observable rules elsewhere.
+[[nodiscard]] std::string ReadProfileString(const std::string& section, const std::string& key,
+                                            const std::string& fallback, const std::string& path);
+[[nodiscard]] bool WriteProfileString(const std::string& section, const std::string& key,
+                                      const std::string& value, const std::string& path);
+
+// The running executable's folder, ending with the path separator ('\' on Windows).
+[[nodiscard]] std::string GetExeDirectory();
+
+}  // namespace lexinor
