@@ -50,7 +50,9 @@ LanguageFileCheck CheckLanguageFile(std::span<const uint8_t> bytes) {
     if (h.version != kLanguageVersion) {
         return LanguageFileCheck::WrongVersion;
     }
-    if (PositionsOf(h).poolPos > bytes.size()) {
+    // A table that overlaps the header would have its offsets written over header fields.
+    const LanguagePositions pos = PositionsOf(h);
+    if (pos.tablePos < kLanguageHeaderSize || pos.poolPos > bytes.size()) {
         return LanguageFileCheck::InvalidSize;
     }
     return LanguageFileCheck::Accepted;
@@ -137,7 +139,6 @@ BuildResult BuildLanguageImage(std::vector<uint8_t>& fileBytes, std::span<const 
         std::copy(fileBytes.end() - static_cast<std::ptrdiff_t>(trailing), fileBytes.end(),
                   image.begin() + static_cast<std::ptrdiff_t>(poolStart + pool));
     }
-    // A table that overlaps the header (tableOffset below 12) still leaves room for this field.
     if (!PutU32(image, 4, static_cast<uint32_t>(pos.poolPos + poolSize))) {
         return BuildResult::OffsetOutside;
     }

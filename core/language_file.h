@@ -12,8 +12,9 @@
 //   chunkSize .. end:           trailing data, kept as it is after the new pool
 //
 // Reading never leaves the file's bytes, whatever the header says:
-//   - a file shorter than its header, or whose entry table runs past its end, is refused
-//     with Error_InvalidSize (after the chunkId and version tests);
+//   - a file shorter than its header, or whose entry table runs past its end or overlaps the
+//     header (tableOffset below 12), is refused with Error_InvalidSize (after the chunkId and
+//     version tests);
 //   - a text that starts outside the file reads as the empty text;
 //   - a text without a zero byte before the end of the file runs to the end of the file;
 //   - a chunkSize beyond the file's length gives no trailing data.

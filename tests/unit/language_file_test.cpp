@@ -170,6 +170,8 @@ TEST(LanguageFile, AcceptanceTestsInTheirOrder) {
         {"table runs past the end", WithU32(good, 12, 3), LanguageFileCheck::InvalidSize},
         {"huge entry count", WithU32(good, 12, 0xffffffffu), LanguageFileCheck::InvalidSize},
         {"table offset past the end", WithU32(good, 16, 0xfffffff8u), LanguageFileCheck::InvalidSize},
+        {"table overlaps the header", WithU32(good, 16, 11), LanguageFileCheck::InvalidSize},
+        {"table right after the header", WithU32(WithU32(good, 16, 12), 12, 0), LanguageFileCheck::Accepted},
         {"header only, no entries", std::vector<uint8_t>{0x00, 0x90, 0x03, 0, 20, 0, 0, 0, 16, 0, 0, 0,
                                                           0, 0, 0, 0, 12, 0, 0, 0},
          LanguageFileCheck::Accepted},
