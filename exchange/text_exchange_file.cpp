@@ -1,0 +1,123 @@
+// The text exchange file: writing the list's cells and reading rows back.
+#include "exchange/text_exchange.h"
+
+#include <algorithm>
+#include <climits>
+#include <string_view>
+
+#include "core/file_functions.h"
+
+namespace lexinor {
+namespace {
+
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kLf = 0x0A;
+
+}  // namespace
+
+std::vector<uint8_t> BuildListText(const EntryList& list) {
+    std::vector<uint8_t> out;
+    const int rows = list.GetRowCount();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            const std::string cell = list.GetCellText(column, row);
+            out.insert(out.end(), cell.begin(), cell.end());
+            if (column + 1 < kColumnCount) {
+                out.push_back(kTab);
+            }
+        }
+        out.push_back(kCr);
+        out.push_back(kLf);
+    }
+    return out;
+}
+
+int WriteListAsText(const EntryList& list, const std::string& path) {
+    if (list.GetRowCount() == 0) {
+        return -1;
+    }
+    const std::vector<uint8_t> text = BuildListText(list);
+    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
+        return -2;
+    }
+    if (WriteWholeFile(path, text.data(), static_cast<int32_t>(text.size())) < 0) {
+        return -2;
+    }
+    return 0;
+}
+
+std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes) {
+    const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
+                                static_cast<std::size_t>(zero - bytes.begin()));
+    const std::size_t length = text.size();
+    constexpr std::size_t kNone = std::string_view::npos;
+
+    std::vector<TextRow> rows(1);
+    if (length == 1) {
+        return rows;
+    }
+    std::size_t p = 0;
+    std::size_t row = 0;
+    std::size_t column = 0;
+    // The next TAB and CR at or after p, searched again only once p has passed them, so that
+    // a file without CRs (or without TABs) is not scanned once per field.
+    std::size_t tabAt = text.find(static_cast<char>(kTab));
+    std::size_t crAt = text.find(static_cast<char>(kCr));
+    bool more = true;
+    while (more) {
+        if (tabAt != kNone && tabAt < p) {
+            tabAt = text.find(static_cast<char>(kTab), p);
+        }
+        if (crAt != kNone && crAt < p) {
+            crAt = text.find(static_cast<char>(kCr), p);
+        }
+        const bool endsLine = crAt != kNone && crAt < tabAt;
+        const std::size_t end = endsLine ? crAt : std::min(tabAt, length);
+        if (row < rows.size() && column < static_cast<std::size_t>(kColumnCount)) {
+            rows[row][column] = std::string(text.substr(p, end - p));
+        }
+        ++column;
+        p = end + (endsLine ? 2 : 1);
+        if (endsLine) {
+            ++row;
+            if (p + 1 < length && tabAt != kNone) {
+                rows.emplace_back();
+            }
+            column = 0;
+        }
+        more = tabAt != kNone && tabAt + 1 < length;
+    }
+    return rows;
+}
+
+void AppendTextRows(EntryList& list, const std::vector<TextRow>& rows) {
+    list.SetRedraw(false);
+    const int base = list.GetRowCount();
+    int position = base;
+    for (const TextRow& cells : rows) {
+        list.InsertRow(cells[kColumnId], position);
+        list.SetCellText(cells[kColumnLabel], kColumnLabel, position);
+        list.SetCellText(cells[kColumnValue], kColumnValue, position);
+        ++position;
+    }
+    list.AutoSizeColumns();
+    list.SetRedraw(true);
+}
+
+bool ReadListFromText(EntryList& list, const std::string& path) {
+    const int32_t size = QueryFileSize(path);
+    if (size < 0) {
+        return false;
+    }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    // A file that can be sized but not read is a failed import, not an empty one.
+    if (size > 0 && ReadFileBytes(path, bytes.data(), size, 0) != 0) {
+        return false;
+    }
+    AppendTextRows(list, ParseTextRows(bytes));
+    return true;
+}
+
+}  // namespace lexinor

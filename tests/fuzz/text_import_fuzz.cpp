@@ -1,0 +1,42 @@
+// Text import parser on any bytes: it never fails to give a row, and the rows it gives, once
+// cleared of the bytes the format cannot carry, export and read back unchanged.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "exchange/text_exchange.h"
+
+namespace {
+
+std::vector<uint8_t> Export(const std::vector<lexinor::TextRow>& rows) {
+    std::vector<uint8_t> out;
+    for (const auto& cells : rows) {
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            out.insert(out.end(), cells[c].begin(), cells[c].end());
+            out.push_back(c + 1 < cells.size() ? '\t' : '\r');
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto rows = lexinor::ParseTextRows(std::span<const uint8_t>(data, size));
+    if (rows.empty()) {
+        std::abort();
+    }
+    for (auto& cells : rows) {
+        for (auto& cell : cells) {
+            std::erase_if(cell, [](char c) { return c == '\t' || c == '\r' || c == '\0'; });
+        }
+    }
+    if (lexinor::ParseTextRows(Export(rows)) != rows) {
+        std::abort();
+    }
+    return 0;
+}
