@@ -5,12 +5,69 @@
 #include <string>
 #include <vector>
 
+#include "headless/recording_status_bar.h"
+#include "headless/recording_window.h"
+#include "headless/scripted_dialogs.h"
+#include "headless/table_entry_list.h"
 #include "tests/unit/test_files.h"
 
 namespace lexinor {
 namespace {
 
 using test::Bytes;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+void AddRow(TableEntryList& list, const std::string& id, const std::string& label,
+            const std::string& value) {
+    const int row = list.GetRowCount();
+    list.InsertRow(id, row);
+    list.SetCellText(label, kColumnLabel, row);
+    list.SetCellText(value, kColumnValue, row);
+}
+
+std::vector<TextRow> RowsOf(const TableEntryList& list) {
+    std::vector<TextRow> rows;
+    for (const auto& row : list.Rows()) {
+        rows.push_back(row.cells);
+    }
+    return rows;
+}
+
+// The editor over headless seams, with a lang.ini whose every text names its key.
+class ExchangeCommands : public testing::Test {
+protected:
+    ExchangeCommands() {
+        std::string ini = "[ENG]\r\n";
+        for (const char* key : {"Info_TextSaveOK", "Error_SaveFailed", "Working_LoadingText",
+                                "Info_LoadingTextOK", "Error_LoadingTextFailed"}) {
+            ini += std::string(key) + "=text of " + key + "\r\n";
+        }
+        WriteBytes(dir.File("lang.ini"), Bytes(ini));
+        uiText.SetPath(dir.File("lang.ini"));
+        uiText.SetSection("ENG");
+    }
+
+    [[nodiscard]] std::vector<std::string> StatusHistory() const {
+        std::vector<std::string> texts;
+        for (const auto& [part, text] : status.History()) {
+            texts.push_back(std::to_string(part) + ":" + text);
+        }
+        return texts;
+    }
+
+    TempDir dir;
+    TableEntryList list;
+    RecordingStatusBar status;
+    RecordingWindow window;
+    ScriptedFileDialogs dialogs;
+    ScriptedMessages messages;
+    IniFile settings;
+    IniFile uiText;
+    int owner = 0;
+    Editor editor{EditorSeams{list, status, window, dialogs, messages, settings, uiText, &owner}};
+};
 
 struct ImportCase {
     const char* name;
@@ -65,6 +122,143 @@ TEST(TextImport, FieldsOfAnyLengthAreReadWhole) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1].size(), 3000u);
     EXPECT_EQ(rows[0][2], longValue);
+}
+
+TEST(TextExport, TwoEntryExampleIsWrittenByteForByte) {
+    TempDir dir;
+    TableEntryList list;
+    AddRow(list, "1", "1a2b", "Start");
+    AddRow(list, "2", "9f3e0c41", "Options");
+    ASSERT_EQ(WriteListAsText(list, dir.File("out.txt")), 0);
+    const std::vector<uint8_t> expected = {
+        0x31, 0x09, 0x31, 0x61, 0x32, 0x62, 0x09, 0x53, 0x74, 0x61, 0x72, 0x74, 0x0D, 0x0A,
+        0x32, 0x09, 0x39, 0x66, 0x33, 0x65, 0x30, 0x63, 0x34, 0x31, 0x09, 0x4F, 0x70, 0x74,
+        0x69, 0x6F, 0x6E, 0x73, 0x0D, 0x0A};
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), expected);
+
+    // The rows go out in the order the list shows them.
+    list.SortByColumn(kColumnValue, false, true);
+    ASSERT_EQ(WriteListAsText(list, dir.File("sorted.txt")), 0);
+    EXPECT_EQ(ReadBytes(dir.File("sorted.txt")),
+              Bytes("2\t9f3e0c41\tOptions\r\n1\t1a2b\tStart\r\n"));
+}
+
+TEST(TextExport, RefusesAnEmptyListAndAnUnwritableTarget) {
+    TempDir dir;
+    TableEntryList list;
+    EXPECT_EQ(WriteListAsText(list, dir.File("empty.txt")), -1);
+    EXPECT_FALSE(test::Exists(dir.File("empty.txt")));
+
+    AddRow(list, "1", "0", "x");
+    EXPECT_EQ(WriteListAsText(list, dir.File("no such folder/out.txt")), -2);
+
+    // A read-only file is replaced, as the system's file functions let it be.
+    WriteBytes(dir.File("ro.txt"), Bytes("old"));
+    test::SetReadOnly(dir.File("ro.txt"), true);
+    EXPECT_EQ(WriteListAsText(list, dir.File("ro.txt")), 0);
+    EXPECT_EQ(ReadBytes(dir.File("ro.txt")), Bytes("1\t0\tx\r\n"));
+}
+
+TEST(TextImport, ExportedRowsReadBackWholeWithRedrawingOff) {
+    TempDir dir;
+    TableEntryList source;
+    AddRow(source, "1", "1a2b", std::string(5000, 'v'));
+    AddRow(source, "2", "a label", "two\nlines");
+    AddRow(source, "3", "ff", "");
+    ASSERT_EQ(WriteListAsText(source, dir.File("t.txt")), 0);
+
+    TableEntryList list;
+    ASSERT_TRUE(ReadListFromText(list, dir.File("t.txt")));
+    EXPECT_EQ(RowsOf(list), RowsOf(source));
+    EXPECT_EQ(list.RedrawCalls(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(list.RowsInsertedWhileDrawing(), 0);
+    EXPECT_EQ(list.AutoSizeCount(), 1);
+}
+
+TEST(TextImport, MissingFileLeavesTheListUntouched) {
+    TempDir dir;
+    TableEntryList list;
+    AddRow(list, "1", "0", "kept");
+    EXPECT_FALSE(ReadListFromText(list, dir.File("missing.txt")));
+    EXPECT_EQ(RowsOf(list), (std::vector<TextRow>{{"1", "0", "kept"}}));
+    EXPECT_TRUE(list.RedrawCalls().empty());
+}
+
+TEST_F(ExchangeCommands, ExportAsksForATextFileAndReports) {
+    AddRow(list, "1", "1a2b", "Start");
+    editor.documentChanged = true;
+    dialogs.QueueAnswer(dir.File("out.txt"));
+    EXPECT_TRUE(ExportTexts(editor));
+
+    ASSERT_EQ(dialogs.Calls().size(), 1u);
+    const FileDialogCall& call = dialogs.Calls()[0];
+    EXPECT_TRUE(call.save);
+    EXPECT_EQ(call.owner, &owner);
+    EXPECT_EQ(call.filter.description, "TextFiles (*.txt)");
+    EXPECT_EQ(call.filter.pattern, "*.txt");
+    EXPECT_EQ(call.defaultExtension, "txt");
+    EXPECT_EQ(call.flags, kOfnExplorer | kOfnOverwritePrompt);
+    EXPECT_EQ(StatusHistory(), (std::vector<std::string>{"0:text of Info_TextSaveOK"}));
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), Bytes("1\t1a2b\tStart\r\n"));
+    EXPECT_TRUE(editor.documentChanged);
+    EXPECT_EQ(list.GetRowCount(), 1);
+}
+
+TEST_F(ExchangeCommands, ExportOfNoRowsFailsAndCancelSaysNothing) {
+    dialogs.QueueAnswer(dir.File("out.txt"));
+    EXPECT_TRUE(ExportTexts(editor));
+    EXPECT_EQ(StatusHistory(), (std::vector<std::string>{"0:text of Error_SaveFailed"}));
+    EXPECT_FALSE(test::Exists(dir.File("out.txt")));
+
+    AddRow(list, "1", "0", "x");
+    dialogs.QueueAnswer("");
+    EXPECT_FALSE(ExportTexts(editor));
+    EXPECT_EQ(status.History().size(), 1u);
+}
+
+TEST_F(ExchangeCommands, ImportReplacesTheRowsAndMarksTheDocumentChanged) {
+    AddRow(list, "1", "0", "old one");
+    AddRow(list, "2", "1", "old two");
+    WriteBytes(dir.File("in.txt"), Bytes("1\t0\tnew one\r\n"));
+    dialogs.QueueAnswer(dir.File("in.txt"));
+    EXPECT_TRUE(ImportTexts(editor));
+
+    ASSERT_EQ(dialogs.Calls().size(), 1u);
+    const FileDialogCall& call = dialogs.Calls()[0];
+    EXPECT_FALSE(call.save);
+    EXPECT_EQ(call.owner, &owner);
+    EXPECT_EQ(call.filter.description, "TextFiles (*.txt)");
+    EXPECT_EQ(call.filter.pattern, "*.txt");
+    EXPECT_EQ(call.defaultExtension, "txt");
+    EXPECT_EQ(call.flags, kOfnExplorer);
+    EXPECT_EQ(call.initialDirectory, "");
+    EXPECT_EQ(StatusHistory(), (std::vector<std::string>{"0:text of Working_LoadingText",
+                                                         "0:text of Info_LoadingTextOK"}));
+    EXPECT_EQ(RowsOf(list), (std::vector<TextRow>{{"1", "0", "new one"}}));
+    EXPECT_TRUE(editor.documentChanged);
+}
+
+TEST_F(ExchangeCommands, ImportOfAnEmptyFileGivesOneEmptyRow) {
+    WriteBytes(dir.File("empty.txt"), {});
+    dialogs.QueueAnswer(dir.File("empty.txt"));
+    EXPECT_TRUE(ImportTexts(editor));
+    EXPECT_EQ(RowsOf(list), (std::vector<TextRow>{{"", "", ""}}));
+    EXPECT_EQ(status.Part(0), "text of Info_LoadingTextOK");
+}
+
+TEST_F(ExchangeCommands, FailedImportEmptiesTheListAndCancelKeepsIt) {
+    AddRow(list, "1", "0", "kept");
+    dialogs.QueueAnswer("");
+    EXPECT_FALSE(ImportTexts(editor));
+    EXPECT_EQ(list.GetRowCount(), 1);
+    EXPECT_TRUE(status.History().empty());
+
+    dialogs.QueueAnswer(dir.File("missing.txt"));
+    EXPECT_FALSE(ImportTexts(editor));
+    EXPECT_EQ(list.GetRowCount(), 0);
+    EXPECT_EQ(StatusHistory(), (std::vector<std::string>{"0:text of Working_LoadingText",
+                                                         "0:text of Error_LoadingTextFailed"}));
+    EXPECT_FALSE(editor.documentChanged);
 }
 
 }  // namespace
