@@ -23,6 +23,23 @@ struct CharTable {
     std::array<uint8_t, 256> shownToFile{};
 };
 
+// A read position in the table file's bytes.
+struct CharTableCursor {
+    std::span<const uint8_t> bytes;
+    std::size_t pos = 0;
+};
+
+// Reads one line into the two numbers: each field runs up to a TAB (consumed) or the end of
+// the bytes, and only its first 11 characters are parsed, as strtol with base 0 would, clamped
+// to the signed 32-bit range (no digits give 0); then at most 255 characters are skipped
+// through a '#', then the rest of that line through its line feed.
+void ReadCharPair(CharTableCursor& cursor, int32_t& first, int32_t& second);
+
+// Composes the counted pairs into the two maps: map[b] is what trying every pair on b in
+// table order gives. A pair that would turn a byte into the zero byte, which ends a text, is
+// skipped, so zero stays zero and no other byte becomes zero.
+void ComposeCharMaps(CharTable& table);
+
 // Reads pairs from bytes as the table file reader does; true when at least one pair was read.
 // pairCount becomes the number of pairs; the maps are composed.
 [[nodiscard]] bool ParseCharTable(std::span<const uint8_t> bytes, CharTable& table);

@@ -1,0 +1,30 @@
+#include "core/labels.h"
+
+#include "core/byte_order.h"
+
+namespace lexinor {
+
+std::vector<std::optional<std::string>> ReadLabelNames(std::span<const uint8_t> labels,
+                                                       const LanguagePositions& positions,
+                                                       uint32_t entryCount) {
+    ByteReader reader(labels);
+    std::vector<std::optional<std::string>> names(entryCount);
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        const uint64_t field = positions.tablePos + uint64_t{kLanguageEntrySize} * i + 4;
+        const auto offset = reader.U32(field);
+        if (!offset) {
+            // Every later entry lies further out.
+            break;
+        }
+        // A label that starts outside the bytes has no byte to show, not even its zero: the row
+        // keeps its hash rather than showing an empty name that Labels.bin never held.
+        const uint64_t start = positions.poolPos + *offset;
+        if (!reader.Contains(start, 1)) {
+            continue;
+        }
+        names[i] = std::string(TextAt(labels, start, kMaxLabelLength));
+    }
+    return names;
+}
+
+}  // namespace lexinor

@@ -1,0 +1,113 @@
+#include "core/labels.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/unit/language_fixture.h"
+
+namespace lexinor {
+namespace {
+
+using Names = std::vector<std::optional<std::string>>;
+using test::LanguageFixture;
+
+// A document of three entries and the positions it gives.
+LanguagePositions DocumentPositions(uint32_t tableOffset = 16) {
+    LanguageFileHeader header;
+    header.entryCount = 3;
+    header.tableOffset = tableOffset;
+    return PositionsOf(header);
+}
+
+TEST(Labels, MatchedByPositionNotByHash) {
+    LanguageFixture labels;
+    labels.hashes = {0x11, 0x22, 0x33};  // not the document's hashes
+    labels.texts = {"MENU_OPEN", "", "CAR_NAME"};
+    EXPECT_EQ(ReadLabelNames(labels.Build(), DocumentPositions(), 3),
+              (Names{"MENU_OPEN", "", "CAR_NAME"}));
+}
+
+TEST(Labels, ReadAtTheDocumentsPositionsNotItsOwnHeader) {
+    LanguageFixture labels;
+    labels.chunkId = 0;  // neither header field is looked at
+    labels.version = 0;
+    labels.tableOffset = 24;
+    labels.gap = std::vector<uint8_t>(12, 0);
+    labels.hashes = {1, 2, 3};
+    labels.texts = {"a", "b", "c"};
+    const auto bytes = labels.Build();
+    EXPECT_EQ(ReadLabelNames(bytes, DocumentPositions(24), 3), (Names{"a", "b", "c"}));
+    // A document whose table starts 8 bytes earlier reads the gap and the entries shifted:
+    // offsets 0, 0 and 2 from a pool that starts at the third entry's hash (3).
+    EXPECT_EQ(ReadLabelNames(bytes, DocumentPositions(16), 3), (Names{"\x03", "\x03", ""}));
+}
+
+TEST(Labels, CutAfter255Bytes) {
+    LanguageFixture labels;
+    labels.hashes = {1, 2, 3};
+    labels.texts = {std::string(300, 'L'), std::string(255, 'M'), "x"};
+    const auto names = ReadLabelNames(labels.Build(), DocumentPositions(), 3);
+    EXPECT_EQ(names[0], std::string(255, 'L'));
+    EXPECT_EQ(names[1], std::string(255, 'M'));
+    EXPECT_EQ(names[2], "x");
+}
+
+TEST(Labels, NeverReadOutsideTheBytes) {
+    LanguageFixture fixture;
+    fixture.hashes = {1, 2, 3};
+    fixture.texts = {"one", "two", "three"};
+    const auto whole = fixture.Build();
+    const std::size_t poolPos = 20 + 4 + 3 * 8;
+
+    struct Case {
+        const char* reason;
+        std::vector<uint8_t> bytes;
+        Names expected;
+    };
+    auto cut = [&whole](std::size_t size) {
+        return std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(size));
+    };
+    auto withOffset = [&whole](uint32_t entry, uint32_t offset) {
+        auto bytes = whole;
+        for (int k = 0; k < 4; ++k) {
+            bytes[24 + 8 * entry + 4 + static_cast<uint32_t>(k)] =
+                static_cast<uint8_t>(offset >> (8 * k));
+        }
+        return bytes;
+    };
+    const Case cases[] = {
+        {"an empty file", {}, {std::nullopt, std::nullopt, std::nullopt}},
+        {"the table ends inside entry 1's offset field",
+         cut(24 + 8 + 7),
+         {std::nullopt, std::nullopt, std::nullopt}},
+        {"the table holds entry 0 only, its label outside",
+         cut(24 + 8 + 4),
+         {std::nullopt, std::nullopt, std::nullopt}},
+        {"the pool cut inside the last label", cut(poolPos + 10), {"one", "two", "th"}},
+        {"the pool ends right before the last label",
+         cut(poolPos + 8),
+         {"one", "two", std::nullopt}},
+        {"an offset beyond the end", withOffset(1, 1000), {"one", std::nullopt, "three"}},
+        {"the largest offset does not wrap",
+         withOffset(0, 0xFFFFFFFF),
+         {std::nullopt, "two", "three"}},
+        {"an offset at a zero byte", withOffset(2, 3), {"one", "two", ""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadLabelNames(c.bytes, DocumentPositions(), 3), c.expected) << c.reason;
+    }
+}
+
+TEST(Labels, PositionsBeyondThe32BitRange) {
+    LanguageFixture labels;
+    labels.hashes = {1, 2, 3};
+    labels.texts = {"a", "b", "c"};
+    const auto names = ReadLabelNames(labels.Build(), DocumentPositions(0xFFFFFFF8), 3);
+    EXPECT_EQ(names, (Names{std::nullopt, std::nullopt, std::nullopt}));
+}
+
+}  // namespace
+}  // namespace lexinor
