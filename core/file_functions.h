@@ -9,6 +9,13 @@
 
 namespace lexinor {
 
+// The separator between a folder and a name in the system's paths.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
 // True when the file can be opened for reading.
 [[nodiscard]] bool FileExists(const std::string& path);
 
@@ -34,6 +41,9 @@ namespace lexinor {
 
 // Moves from onto to, replacing to. True on success.
 [[nodiscard]] bool MoveFileReplacing(const std::string& from, const std::string& to);
+
+// True when an existing file can be opened for writing; nothing is created, truncated or changed.
+[[nodiscard]] bool CanOpenForWriting(const std::string& path);
 
 // Removes a file; true when it is gone.
 bool RemoveFile(const std::string& path);

@@ -127,6 +127,15 @@ bool MakeBackup(const std::string& path) {
     return backup && MoveFileReplacing(path, *backup);
 }
 
+bool CanOpenForWriting(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 bool RemoveFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }

@@ -1,0 +1,74 @@
+#pragma once
+// The car configuration file (.u1car) and the installation of its record into the game's
+// expanded global data. The byte layout is written down in car_config.cpp.
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <span>
+#include <string>
+
+#include "common/file_dialogs.h"
+#include "common/messages.h"
+
+namespace lexinor {
+
+inline constexpr uint32_t CarRecordSize = 3216;
+// Where the car table starts in the expanded GlobalB.lzc; slot s is CarRecordSize * s further.
+inline constexpr uint32_t CarTableOffset = 1678864;
+// Stored payload byte = real byte - PayloadShift (mod 256); every writer of .u1car files uses it.
+inline constexpr uint8_t PayloadShift = 0x5C;
+inline constexpr std::size_t kCarConfigHeaderSize = 40;
+
+// The texts the installer looks at inside a record.
+inline constexpr std::size_t kCarCodeText = 0;        // shown in parentheses after the name
+inline constexpr std::size_t kCarIdentityText1 = 64;  // must match the installed record
+inline constexpr std::size_t kCarIdentityText2 = 96;  // must match the installed record
+inline constexpr std::size_t kCarNameText = 192;      // the car's name
+
+struct CarConfigHeader {
+    std::array<uint8_t, 4> magic{};  // "CFG1"
+    uint32_t slot = 0;
+    std::array<uint8_t, 32> reserved{};  // not read by the installer
+};
+
+// One element of the game's car table, copied as opaque bytes.
+struct CarRecord {
+    std::array<uint8_t, CarRecordSize> bytes{};
+
+    // The NUL-terminated text at offset, ending at the record's end when it has no NUL.
+    [[nodiscard]] std::string Text(std::size_t offset) const;
+};
+
+// The slot's record offset: CarTableOffset + slot * CarRecordSize. A slot whose offset does not
+// fit in 32 bits gives 0xFFFFFFFF, past the end of any data file, so its install fails.
+[[nodiscard]] uint32_t CarSlotOffset(uint32_t slot);
+
+enum class CarConfigStatus {
+    Decoded,
+    Corrupted,      // shorter than its header, or the magic is not "CFG1"
+    CannotProcess,  // the payload is no JDLZ body that expands within one record
+};
+
+// Decodes a whole .u1car file: header into header, the expanded payload into record (a payload
+// that expands to fewer than CarRecordSize bytes leaves the rest zero).
+[[nodiscard]] CarConfigStatus DecodeCarConfig(std::span<const uint8_t> file,
+                                              CarConfigHeader& header, CarRecord& record);
+
+// Asks for a .u1car file (no owner window), reads and expands it into record and returns the
+// offset of its slot; 0 when there is nothing to install (cancelled, or rejected after the
+// message was shown).
+[[nodiscard]] uint32_t ReadCarConfig(FileDialogs& dialogs, Messages& messages, CarRecord& record);
+
+enum class InstallResult {
+    Installed,
+    NotSameCar,   // the identity texts differ, or the slot's record cannot be read in full
+    WriteFailed,  // the identity matched but the new record did not reach the stream
+};
+
+// Replaces the record at offset of the open data stream (binary, read and write) with record,
+// when the record there is the same car. Shows nothing.
+[[nodiscard]] InstallResult InstallCarRecord(std::iostream& stream, uint32_t offset,
+                                             const CarRecord& record);
+
+}  // namespace lexinor

@@ -1,0 +1,30 @@
+#pragma once
+// In-place expansion of a JDLZ file on disk (the game's GLOBAL\GlobalB.lzc).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lexinor {
+
+// Shown to the user as a number when an installation fails, so the values are fixed.
+enum class ExpandFileResult : int {
+    Done = 0,          // expanded and written back
+    OpenFailed = 1,    // cannot be opened (or read) for reading
+    EmptyFile = 2,     // length 0
+    NotJdlz = 3,       // does not begin with "JDLZ": not compressed, or expanded by an earlier run
+    ExpandFailed = 4,  // the archive was refused, or its output could not be allocated
+    CreateFailed = 5,  // cannot be opened for writing
+    WriteFailed = 6,   // the expanded bytes did not all reach the disk
+};
+
+[[nodiscard]] std::string_view ExpandFileResultName(ExpandFileResult result);
+
+// Expands the file at path in place. The expanded bytes go to a temporary file beside it that
+// replaces the file only once complete on disk; on every result but Done the file is unchanged.
+[[nodiscard]] ExpandFileResult ExpandArchiveFile(const std::string& path);
+
+// The temporary file ExpandArchiveFile writes beside path.
+[[nodiscard]] std::string ExpansionTempName(const std::string& path);
+
+}  // namespace lexinor

@@ -1,0 +1,181 @@
+// JDLZ archive, all integers little-endian:
+//
+//   0   4  magic "JDLZ"
+//   4   1  version, only 2 is accepted
+//   5   1  header length, 16 (not tested)
+//   6   2  reserved (not tested)
+//   8   4  uncompressedSize: the exact number of bytes the archive expands to
+//  12   4  compressedSize: length of the whole archive, header included
+//  16   1  seed of the literal-flag register
+//  17   1  seed of the match-form register
+//  18      tokens, with further flag bytes inline where a register runs out
+//
+// Both registers hold a flag byte under a marker bit 0x100, are used from the low bit up and
+// shifted right after each use; when only the marker is left (value 1) the next body byte is
+// loaded at once, the literal-flag byte before the match-form byte when both run out on the
+// same token. The literal-flag register gives one flag per token (0 literal, 1 match); the
+// match-form register one flag per match only (1 near, 0 far).
+//
+//   literal  1 byte, copied to the output
+//   near     b0 b1: length (b0 >> 4) * 256 + b1 + 3 (3..4098), distance (b0 & 15) + 1 (1..16)
+//   far      b0 b1: length (b0 & 31) + 3 (3..34), distance (b0 >> 5) * 256 + b1 + 17 (17..2064)
+//
+// A match copies byte by byte from distance bytes back, so a distance below the length repeats
+// the last distance bytes. A literal met when the output is already full is skipped.
+//
+// Archives that do not fit their own header are refused (result 0), all decided here:
+// - compressedSize below 18, or beyond the bytes handed in;
+// - uncompressedSize 0, or more than the body could ever produce (2049 output bytes per body
+//   byte), which also keeps callers from allocating on a forged size;
+// - an output span shorter than uncompressedSize;
+// - a body that ends inside a match or before a flag byte a register needs;
+// - a match reaching before the start of the output or running past uncompressedSize.
+// A body that ends cleanly short of uncompressedSize expands with the rest zero-filled.
+#include "installer/jdlz.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/byte_order.h"
+
+namespace lexinor {
+namespace {
+
+constexpr std::array<uint8_t, 4> kJdlzMagic = {'J', 'D', 'L', 'Z'};
+constexpr unsigned kFlagMarker = 0x100;
+
+// Copies len bytes from dist back as a byte-by-byte copy would: the source stays put while the
+// copied stretch doubles, so every chunk reads bytes already written.
+inline void CopyMatch(uint8_t* dst, std::size_t dist, std::size_t len) {
+    const uint8_t* src = dst - dist;
+    if (dist >= len) {
+        std::memcpy(dst, src, len);
+        return;
+    }
+    while (len > 0) {
+        const std::size_t chunk = std::min(len, static_cast<std::size_t>(dst - src));
+        std::memcpy(dst, src, chunk);
+        dst += chunk;
+        len -= chunk;
+    }
+}
+
+}  // namespace
+
+JdlzHeader ReadJdlzHeader(std::span<const uint8_t> bytes) {
+    std::array<uint8_t, kJdlzHeaderSize> raw{};
+    raw[5] = 16;
+    std::copy_n(bytes.begin(), std::min(bytes.size(), raw.size()), raw.begin());
+    ByteReader reader(raw);
+    JdlzHeader header;
+    std::copy_n(raw.begin(), 4, header.magic.begin());
+    header.version = raw[4];
+    header.headerLength = raw[5];
+    header.reserved = reader.U16(6).value_or(0);
+    header.uncompressedSize = reader.U32Or(8, 0);
+    header.compressedSize = reader.U32Or(12, 0);
+    return header;
+}
+
+bool WriteJdlzHeader(const JdlzHeader& header, std::span<uint8_t> bytes) {
+    if (bytes.size() < kJdlzHeaderSize) {
+        return false;
+    }
+    std::copy(header.magic.begin(), header.magic.end(), bytes.begin());
+    bytes[4] = header.version;
+    bytes[5] = header.headerLength;
+    return PutU16(bytes, 6, header.reserved) && PutU32(bytes, 8, header.uncompressedSize) &&
+           PutU32(bytes, 12, header.compressedSize);
+}
+
+bool HasJdlzMagic(const JdlzHeader& header) {
+    return header.magic == kJdlzMagic;
+}
+
+uint32_t JdlzExpandedSize(std::span<const uint8_t> archive) {
+    if (archive.size() < kJdlzHeaderSize) {
+        return 0;
+    }
+    const JdlzHeader header = ReadJdlzHeader(archive);
+    if (!HasJdlzMagic(header) || header.version != kJdlzVersion) {
+        return 0;
+    }
+    if (header.compressedSize < kJdlzMinArchiveSize || header.compressedSize > archive.size()) {
+        return 0;
+    }
+    const uint64_t body = header.compressedSize - kJdlzMinArchiveSize;
+    if (header.uncompressedSize == 0 ||
+        header.uncompressedSize > body * kJdlzMaxOutputPerBodyByte) {
+        return 0;
+    }
+    return header.uncompressedSize;
+}
+
+uint32_t ExpandJdlz(std::span<const uint8_t> archive, std::span<uint8_t> output) {
+    const uint32_t size = JdlzExpandedSize(archive);
+    if (size == 0 || output.size() < size) {
+        return 0;
+    }
+    const uint8_t* const in = archive.data();
+    const std::size_t end = ReadJdlzHeader(archive).compressedSize;
+    uint8_t* const out = output.data();
+    const std::size_t outEnd = size;
+
+    unsigned literalFlags = in[16] | kFlagMarker;
+    unsigned matchFormFlags = in[17] | kFlagMarker;
+    std::size_t pos = kJdlzMinArchiveSize;
+    std::size_t outPos = 0;
+
+    while (pos != end) {
+        if ((literalFlags & 1) == 0) {
+            // A run of literals up to the next match flag or the register's end.
+            const auto run = static_cast<std::size_t>(std::countr_zero(literalFlags));
+            const std::size_t count = std::min(run, end - pos);
+            const std::size_t fits = std::min(count, outEnd - outPos);
+            std::memcpy(out + outPos, in + pos, fits);
+            outPos += fits;
+            pos += count;
+            literalFlags >>= count;
+        } else {
+            if (end - pos < 2) {
+                return 0;
+            }
+            const unsigned b0 = in[pos];
+            const unsigned b1 = in[pos + 1];
+            pos += 2;
+            std::size_t length = 0;
+            std::size_t distance = 0;
+            if ((matchFormFlags & 1) != 0) {
+                length = (b0 >> 4) * 256 + b1 + 3;
+                distance = (b0 & 0x0F) + 1;
+            } else {
+                length = (b0 & 0x1F) + 3;
+                distance = (b0 >> 5) * 256 + b1 + 17;
+            }
+            matchFormFlags >>= 1;
+            if (distance > outPos || length > outEnd - outPos) {
+                return 0;
+            }
+            CopyMatch(out + outPos, distance, length);
+            outPos += length;
+            literalFlags >>= 1;
+        }
+        if (literalFlags == 1) {
+            if (pos == end) {
+                return 0;
+            }
+            literalFlags = in[pos++] | kFlagMarker;
+        }
+        if (matchFormFlags == 1) {
+            if (pos == end) {
+                return 0;
+            }
+            matchFormFlags = in[pos++] | kFlagMarker;
+        }
+    }
+    std::memset(out + outPos, 0, outEnd - outPos);
+    return size;
+}
+
+}  // namespace lexinor

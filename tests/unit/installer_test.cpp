@@ -1,0 +1,201 @@
+#include "installer/installer.h"
+
+#include <gtest/gtest.h>
+
+#include "core/file_functions.h"
+#include "headless/scripted_dialogs.h"
+#include "headless/scripted_folder_dialog.h"
+#include "installer/expand_file.h"
+#include "tests/unit/installer_fixture.h"
+#include "tools/jdlz/car_config_pack.h"
+#include "tools/jdlz/jdlz_compress.h"
+
+namespace lexinor {
+namespace {
+
+using test::TempDir;
+using Bytes = std::vector<uint8_t>;
+
+const char* const kSuccess = "Car: Sample Car (SAMPLE)\r\nMod has been installed successfully.";
+
+TEST(FormatCode, HexWithPrefixButZero) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "0"}, {1, "0x1"}, {3, "0x3"}, {6, "0x6"}, {10, "0xa"}, {255, "0xff"}, {4096, "0x1000"}};
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(FormatCode(value), text);
+    }
+}
+
+// A game folder whose data file holds two installed cars; slot 1 is the sample's.
+struct InstallerFixture {
+    TempDir dir;
+    std::string game = test::MakeGameFolder(dir);
+    std::string data = test::DataFile(game);
+    CarRecord other = test::MakeRecord("OTHER", "other_id", "other_body", "Other Car", 9);
+    CarRecord installed = test::MakeRecord("OLD", "sample_id", "sample_body", "Old Sample", 7);
+    CarRecord sample = test::MakeRecord("SAMPLE", "sample_id", "sample_body", "Sample Car", 3);
+    Bytes image = test::MakeDataImage({other, installed});
+    std::string carFile = dir.File("sample.u1car");
+    ScriptedFolderDialog folders;
+    ScriptedFileDialogs dialogs;
+    ScriptedMessages messages;
+
+    InstallerFixture() { test::WriteBytes(carFile, PackCarConfig(sample, 1)); }
+
+    void WriteCompressedData() { test::WriteBytes(data, Compressed()); }
+    // The data image compressed once for all tests: the compressor is slow in sanitized builds.
+    [[nodiscard]] const Bytes& Compressed() const {
+        static const Bytes archive = CompressJdlz(image);
+        return archive;
+    }
+    void WriteExpandedData() { test::WriteBytes(data, image); }
+    void Run(const std::string& folder, const std::string& car) {
+        folders.QueueFolder(folder);
+        dialogs.QueueAnswer(car);
+        RunInstaller(folders, dialogs, messages);
+    }
+    [[nodiscard]] Bytes WithSampleInSlot1() const {
+        Bytes b = image;
+        std::copy(sample.bytes.begin(), sample.bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(CarSlotOffset(1)));
+        return b;
+    }
+    // The one message shown, or how many there were.
+    [[nodiscard]] std::string Shown() const {
+        const auto& shown = messages.Shown();
+        if (shown.size() == 1) {
+            return shown.front();
+        }
+        return std::to_string(shown.size()) + " messages";
+    }
+};
+
+TEST(RunInstaller, ExpandsAndInstallsThenReportsTheCar) {
+    InstallerFixture f;
+    f.WriteCompressedData();
+    f.Run(f.game, f.carFile);
+    ASSERT_EQ(f.folders.Prompts(),
+              std::vector<std::string>{"Select location of Tarvo: Underground"});
+    EXPECT_EQ(f.Shown(), kSuccess);
+    EXPECT_EQ(test::ReadBytes(f.data), f.WithSampleInSlot1());
+    // The same file again: the identity texts still match.
+    f.messages = {};
+    f.Run(f.game, f.carFile);
+    EXPECT_EQ(f.Shown(), kSuccess);
+    EXPECT_EQ(test::ReadBytes(f.data), f.WithSampleInSlot1());
+}
+
+TEST(RunInstaller, AFolderEndingWithASeparatorStillWorks) {
+    InstallerFixture f;
+    f.WriteExpandedData();
+    f.Run(f.game + kPathSeparator, f.carFile);
+    EXPECT_EQ(f.Shown(), kSuccess);
+    EXPECT_EQ(test::ReadBytes(f.data), f.WithSampleInSlot1());
+}
+
+TEST(RunInstaller, CancelledFolderDialogEndsSilently) {
+    InstallerFixture f;
+    f.WriteCompressedData();
+    f.Run("", f.carFile);
+    EXPECT_TRUE(f.messages.Shown().empty());
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+    EXPECT_EQ(test::ReadBytes(f.data), f.Compressed());
+}
+
+TEST(RunInstaller, CancelledFileDialogKeepsTheExpansion) {
+    InstallerFixture f;
+    f.WriteCompressedData();
+    f.Run(f.game, "");
+    EXPECT_TRUE(f.messages.Shown().empty());
+    EXPECT_EQ(f.dialogs.Calls().size(), 1u);
+    EXPECT_EQ(test::ReadBytes(f.data), f.image);
+}
+
+TEST(RunInstaller, MissingDataFile) {
+    InstallerFixture f;
+    f.Run(f.game, f.carFile);
+    EXPECT_EQ(f.Shown(), "ERROR: Failed to open file: " + DataPathOf(f.game + kPathSeparator));
+    EXPECT_EQ(f.Shown(), "ERROR: Failed to open file: " + f.data);
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+}
+
+TEST(RunInstaller, ReadOnlyDataFile) {
+    InstallerFixture f;
+    f.WriteCompressedData();
+    test::SetReadOnly(f.data, true);
+    if (!test::ReadOnlyStopsWrites(f.data)) {
+        test::SetReadOnly(f.data, false);
+        GTEST_SKIP() << "read-only files are writable here";
+    }
+    const std::string expected = "ERROR: Failed to open file: " + f.data;
+    EXPECT_TRUE(test::RunWithFailingWrites([&] {
+        f.Run(f.game, f.carFile);
+        return f.Shown() == expected && f.dialogs.Calls().empty();
+    }));
+    test::SetReadOnly(f.data, false);
+    EXPECT_EQ(test::ReadBytes(f.data), f.Compressed());
+}
+
+TEST(RunInstaller, RejectedCarFileShowsItsMessageOnly) {
+    InstallerFixture f;
+    f.WriteCompressedData();
+    const auto bad = f.dir.File("bad.u1car");
+    test::WriteBytes(bad, {'C', 'F', 'G', '2'});
+    f.Run(f.game, bad);
+    EXPECT_EQ(f.Shown(), "ERROR: Corrupted file: " + bad);
+    EXPECT_EQ(test::ReadBytes(f.data), f.image);
+}
+
+TEST(RunInstaller, FailedInstallShowsTheExpansionResult) {
+    const CarRecord stranger = test::MakeRecord("NEW", "new_id", "sample_body", "New Car", 5);
+    struct Case {
+        const char* reason;
+        bool compressed;
+        uint32_t slot;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"another car, expanded in this run", true, 1, "0"},
+        {"another car, expanded by an earlier run", false, 1, "0x3"},
+        {"slot beyond the data", false, 7, "0x3"},
+        {"slot whose offset does not fit", false, 0xFFFFFFFF, "0x3"},
+    };
+    for (const auto& c : cases) {
+        InstallerFixture f;
+        c.compressed ? f.WriteCompressedData() : f.WriteExpandedData();
+        test::WriteBytes(f.carFile, PackCarConfig(c.slot == 1 ? stranger : f.sample, c.slot));
+        f.Run(f.game, f.carFile);
+        EXPECT_EQ(f.Shown(), std::string("ERROR: Mod installation failed, error code: ") + c.code)
+            << c.reason;
+        EXPECT_EQ(test::ReadBytes(f.data), f.image) << c.reason;
+    }
+}
+
+TEST(RunInstaller, UnexpandableDataIsReadAsItIs) {
+    // A version 3 archive stays as it is (result 4); its slot then holds no matching record.
+    InstallerFixture f;
+    Bytes archive = f.Compressed();
+    archive[4] = 3;
+    test::WriteBytes(f.data, archive);
+    f.Run(f.game, f.carFile);
+    EXPECT_EQ(f.Shown(), "ERROR: Mod installation failed, error code: 0x4");
+    EXPECT_EQ(test::ReadBytes(f.data), archive);
+}
+
+TEST(RunInstaller, AFailedRecordWriteIsNoSuccess) {
+    if (!test::CanLimitFileSize()) {
+        GTEST_SKIP() << "no file size limit on this system";
+    }
+    InstallerFixture f;
+    f.WriteExpandedData();
+    const std::string expected = "ERROR: Failed to write file: " + f.data;
+    EXPECT_TRUE(test::RunWithFailingWrites(
+        [&] {
+            f.Run(f.game, f.carFile);
+            return f.Shown() == expected;
+        },
+        CarTableOffset));
+    EXPECT_EQ(test::ReadBytes(f.data), f.image);
+}
+
+}  // namespace
+}  // namespace lexinor

@@ -1,0 +1,91 @@
+// The installer's file handling with the real file functions and a data file that another
+// handle holds without write sharing.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/file_functions.h"
+#include "headless/scripted_dialogs.h"
+#include "headless/scripted_folder_dialog.h"
+#include "installer/expand_file.h"
+#include "installer/installer.h"
+#include "tests/unit/test_files.h"
+
+namespace lexinor {
+namespace {
+
+// Expands to "ABABABAB".
+const std::vector<uint8_t> kArchive = {0x4A, 0x44, 0x4C, 0x5A, 0x02, 0x10, 0x00, 0x00,
+                                       0x08, 0x00, 0x00, 0x00, 0x16, 0x00, 0x00, 0x00,
+                                       0x04, 0x01, 0x41, 0x42, 0x01, 0x03};
+
+class Lock {
+public:
+    explicit Lock(const std::string& path)
+        : handle_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~Lock() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+    [[nodiscard]] bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+TEST(InstallerFiles, ExpandsInPlaceWithTheRealFileFunctions) {
+    test::TempDir dir;
+    const auto path = dir.File("GlobalB.lzc");
+    test::WriteBytes(path, kArchive);
+    EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::Done);
+    EXPECT_EQ(test::ReadBytes(path), test::Bytes("ABABABAB"));
+    EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::NotJdlz);
+}
+
+TEST(InstallerFiles, ALockedFileCannotBeWrittenAndStaysAsItWas) {
+    test::TempDir dir;
+    const auto path = dir.File("GlobalB.lzc");
+    test::WriteBytes(path, kArchive);
+    {
+        Lock lock(path);
+        ASSERT_TRUE(lock.Held());
+        EXPECT_FALSE(CanOpenForWriting(path));
+        EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::CreateFailed);
+    }
+    EXPECT_TRUE(CanOpenForWriting(path));
+    EXPECT_EQ(test::ReadBytes(path), kArchive);
+    EXPECT_FALSE(test::Exists(ExpansionTempName(path)));
+}
+
+TEST(InstallerFiles, ALockedDataFileStopsTheInstallerWithItsPath) {
+    test::TempDir dir;
+    const auto game = dir.Path() / "game";
+    std::filesystem::create_directories(game / "GLOBAL");
+    const std::string data = (game / "GLOBAL" / "GlobalB.lzc").string();
+    test::WriteBytes(data, kArchive);
+    ScriptedFolderDialog folders;
+    ScriptedFileDialogs dialogs;
+    ScriptedMessages messages;
+    folders.QueueFolder(game.string());
+    {
+        Lock lock(data);
+        ASSERT_TRUE(lock.Held());
+        RunInstaller(folders, dialogs, messages);
+    }
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0], "ERROR: Failed to open file: " + game.string() +
+                                       "\\GLOBAL\\GlobalB.lzc");
+    EXPECT_TRUE(dialogs.Calls().empty());
+    EXPECT_EQ(test::ReadBytes(data), kArchive);
+}
+
+}  // namespace
+}  // namespace lexinor
