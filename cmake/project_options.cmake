@@ -1,10 +1,12 @@
 # Warning and sanitizer flags for the project's own targets only (never for GoogleTest).
 add_library(project_options INTERFACE)
+# C and C++ only: the resource compiler takes none of these.
 target_compile_options(project_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wnon-virtual-dtor
-  -Wold-style-cast -Wcast-align -Wnull-dereference -Wdouble-promotion -Wformat=2)
+  $<$<COMPILE_LANGUAGE:C,CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion>
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast>
+  $<$<COMPILE_LANGUAGE:C,CXX>:-Wcast-align -Wnull-dereference -Wdouble-promotion -Wformat=2>)
 if(LEXINOR_WERROR)
-  target_compile_options(project_options INTERFACE -Werror)
+  target_compile_options(project_options INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
 endif()
 
 if(LEXINOR_SANITIZE)
