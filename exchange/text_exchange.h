@@ -42,7 +42,8 @@ using TextRow = std::array<std::string, kColumnCount>;
 [[nodiscard]] std::vector<uint8_t> BuildListText(const EntryList& list);
 // The rows a file of these bytes gives; never fewer than one.
 [[nodiscard]] std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes);
-// Appends rows to the list with its redrawing off, then fits the columns.
-void AppendTextRows(EntryList& list, const std::vector<TextRow>& rows);
+// The import of a file of these bytes: appends its rows with the list's redrawing off, then
+// fits the columns.
+void ReadListFromBytes(EntryList& list, std::span<const uint8_t> bytes);
 
 }  // namespace lexinor

@@ -47,16 +47,22 @@ int WriteListAsText(const EntryList& list, const std::string& path) {
     return 0;
 }
 
-std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes) {
+namespace {
+
+// The reader, shared by the list import and ParseTextRows. The sink gets AddRow() for every
+// row the import appends (the first one included) and Field(row, column, text) for every field
+// in the first three columns; a field for a row that was never added goes nowhere.
+template <typename Sink>
+void ParseText(std::span<const uint8_t> bytes, Sink& sink) {
     const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
                                 static_cast<std::size_t>(zero - bytes.begin()));
     const std::size_t length = text.size();
     constexpr std::size_t kNone = std::string_view::npos;
 
-    std::vector<TextRow> rows(1);
+    sink.AddRow();
     if (length == 1) {
-        return rows;
+        return;
     }
     std::size_t p = 0;
     std::size_t row = 0;
@@ -75,33 +81,61 @@ std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes) {
         }
         const bool endsLine = crAt != kNone && crAt < tabAt;
         const std::size_t end = endsLine ? crAt : std::min(tabAt, length);
-        if (row < rows.size() && column < static_cast<std::size_t>(kColumnCount)) {
-            rows[row][column] = std::string(text.substr(p, end - p));
+        if (column < static_cast<std::size_t>(kColumnCount)) {
+            sink.Field(row, column, text.substr(p, end - p));
         }
         ++column;
         p = end + (endsLine ? 2 : 1);
         if (endsLine) {
             ++row;
             if (p + 1 < length && tabAt != kNone) {
-                rows.emplace_back();
+                sink.AddRow();
             }
             column = 0;
         }
         more = tabAt != kNone && tabAt + 1 < length;
     }
-    return rows;
 }
 
-void AppendTextRows(EntryList& list, const std::vector<TextRow>& rows) {
-    list.SetRedraw(false);
-    const int base = list.GetRowCount();
-    int position = base;
-    for (const TextRow& cells : rows) {
-        list.InsertRow(cells[kColumnId], position);
-        list.SetCellText(cells[kColumnLabel], kColumnLabel, position);
-        list.SetCellText(cells[kColumnValue], kColumnValue, position);
-        ++position;
+struct RowsSink {
+    std::vector<TextRow> rows;
+    void AddRow() { rows.emplace_back(); }
+    void Field(std::size_t row, std::size_t column, std::string_view text) {
+        if (row < rows.size()) {
+            rows[row][column] = std::string(text);
+        }
     }
+};
+
+// Straight into the list, so that a large file is not held twice.
+struct ListSink {
+    EntryList& list;
+    int base = 0;
+    int added = 0;
+    void AddRow() {
+        list.InsertRow({}, base + added);
+        ++added;
+    }
+    void Field(std::size_t row, std::size_t column, std::string_view text) {
+        if (row < static_cast<std::size_t>(added) && !text.empty()) {
+            list.SetCellText(std::string(text), static_cast<int>(column),
+                             base + static_cast<int>(row));
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes) {
+    RowsSink sink;
+    ParseText(bytes, sink);
+    return std::move(sink.rows);
+}
+
+void ReadListFromBytes(EntryList& list, std::span<const uint8_t> bytes) {
+    list.SetRedraw(false);
+    ListSink sink{list, list.GetRowCount()};
+    ParseText(bytes, sink);
     list.AutoSizeColumns();
     list.SetRedraw(true);
 }
@@ -116,7 +150,7 @@ bool ReadListFromText(EntryList& list, const std::string& path) {
     if (size > 0 && ReadFileBytes(path, bytes.data(), size, 0) != 0) {
         return false;
     }
-    AppendTextRows(list, ParseTextRows(bytes));
+    ReadListFromBytes(list, bytes);
     return true;
 }
 

@@ -111,8 +111,14 @@ const ImportCase kImportCases[] = {
 };
 
 TEST(TextImport, ParsesEveryCornerAsTheEditorAlwaysHas) {
+    TempDir dir;
     for (const ImportCase& c : kImportCases) {
         EXPECT_EQ(ParseTextRows(Bytes(c.text)), c.rows) << c.name;
+        // The same through a file into the list.
+        WriteBytes(dir.File("in.txt"), Bytes(c.text));
+        TableEntryList list;
+        ASSERT_TRUE(ReadListFromText(list, dir.File("in.txt"))) << c.name;
+        EXPECT_EQ(RowsOf(list), c.rows) << c.name;
     }
 }
 
