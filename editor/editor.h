@@ -9,6 +9,7 @@
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "core/char_table.h"
+#include "core/file_functions.h"
 #include "core/language_file.h"
 #include "editor/entry_list.h"
 #include "editor/ini_file.h"
@@ -30,6 +31,15 @@ struct EditorSeams {
     IniFile& settings;
     IniFile& uiText;
     WindowHandle mainWindow = nullptr;  // owner of the dialogs and the question
+};
+
+// The file functions a save calls. Replaceable only so that tests can make the write fail
+// after the rename to the backup (a test running as root cannot do that with permissions).
+struct SaveFileFunctions {
+    bool (*makeBackup)(const std::string& path) = &MakeBackup;
+    int32_t (*writeWholeFile)(const std::string& path, const uint8_t* bytes,
+                              int32_t length) = &WriteWholeFile;
+    bool (*moveFileReplacing)(const std::string& from, const std::string& to) = &MoveFileReplacing;
 };
 
 class Editor {
@@ -57,6 +67,9 @@ public:
     [[nodiscard]] bool ConfirmDiscardChanges();
 
     // Fields.
+    // The folder the character table is looked for in; empty for GetExeDirectory().
+    std::string tableDirectory;
+    SaveFileFunctions fileFunctions;
     std::string tableName;
     bool tableLoaded = false;
     CharTable charTable;
@@ -71,7 +84,13 @@ public:
     bool documentChanged = false;
 
 private:
+    // The row that holds the entry last activated, or -1 when it is gone.
+    [[nodiscard]] int RowOfSelectedEntry() const;
+
     EditorSeams seams_;
+    // The ID cell of the row last activated; Apply follows this entry when rows have moved.
+    std::string selectedId_;
+    bool entrySelected_ = false;
 };
 
 }  // namespace lexinor

@@ -1,0 +1,263 @@
+#include "editor/editor.h"
+
+#include <charconv>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/file_functions.h"
+#include "core/labels.h"
+
+namespace lexinor {
+namespace {
+
+constexpr uint32_t kOpenFlags = kOfnFileMustExist;
+constexpr const char* kLabelsFileName = "Labels.bin";
+
+std::string Hex(uint32_t value) {
+    char buffer[8];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+    return {buffer, result.ptr};
+}
+
+// The folder part of a path, with its separator; '/' counts as well as '\', so that the
+// labels are found beside the file on every platform.
+std::string FolderOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+}  // namespace
+
+void Editor::CloseFile() {
+    EntryList& list = seams_.list;
+    documentPath.clear();
+    fileBytes.clear();
+    fileBytes.shrink_to_fit();
+    fileSize = 0;
+    seams_.window.SetTitle(kTitle);
+    if (list.GetRowCount() > 0) {
+        list.SetRedraw(false);
+        list.DeleteAllRows();
+        list.SetRedraw(true);
+    }
+    seams_.window.SetEditText({});
+    seams_.window.EnableApply(false);
+    // The edit box no longer holds any entry's text.
+    entrySelected_ = false;
+    selectedId_.clear();
+    if (documentOpen) {
+        seams_.status.SetText(GetUiText("Info_FileClosed"), 0);
+        documentOpen = false;
+    }
+    seams_.status.SetText({}, 1);
+    seams_.status.SetText({}, 2);
+    seams_.window.SetDocumentMenus(false);
+}
+
+void Editor::OpenFile() {
+    CloseFile();
+    const std::string path = seams_.dialogs.ChooseOpenFile(
+        seams_.mainWindow, FileFilter{"Language (*.bin)", "*.bin"}, "bin", kOpenFlags, "");
+    if (path.empty()) {
+        return;
+    }
+    documentPath = path;
+
+    std::vector<uint8_t> bytes;
+    const int32_t size = QueryFileSize(path);
+    bool readable = size >= 0;
+    if (readable && size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        readable = ReadFileBytes(path, bytes.data(), size, 0) == 0;
+    }
+    const LanguageFileCheck check =
+        readable ? CheckLanguageFile(bytes) : LanguageFileCheck::InvalidSize;
+    if (check != LanguageFileCheck::Accepted) {
+        std::string text = GetUiText(std::string(MessageKeyOf(check)));
+        if (check == LanguageFileCheck::WrongVersion) {
+            text += kWrongVersionSuffix;
+        }
+        seams_.status.SetText(text, 0);
+        return;
+    }
+
+    fileBytes = std::move(bytes);
+    fileSize = static_cast<uint32_t>(fileBytes.size());
+    header = ReadLanguageHeader(fileBytes);
+    seams_.window.SetTitle(documentPath + kTitleSuffix);
+    const LanguagePositions positions = PositionsOf(header);
+    tablePos = positions.tablePos;
+    poolPos = positions.poolPos;
+
+    EntryList& list = seams_.list;
+    list.SetRedraw(false);
+    const LanguageFileView view(fileBytes);
+    // An accepted file holds its whole entry table, so the count fits a row number.
+    const auto count = static_cast<int>(header.entryCount);
+    for (int i = 0; i < count; ++i) {
+        const auto entry = static_cast<uint32_t>(i);
+        list.InsertRow(std::to_string(i + 1), i);
+        std::string text(view.Text(entry));
+        if (tableLoaded) {
+            MapFileToShown(charTable, text);
+        }
+        list.SetCellText(text, kColumnValue, i);
+        list.SetCellText(Hex(view.Entry(entry).hash), kColumnLabel, i);
+    }
+    list.AutoSizeColumns();
+    LoadLabels();
+    list.SetRedraw(true);
+
+    seams_.status.SetText(GetUiText("Info_Loaded"), 0);
+    seams_.status.SetText(GetUiText("Records") + ": " + std::to_string(header.entryCount), 2);
+    documentOpen = true;
+    seams_.window.SetDocumentMenus(true);
+    seams_.window.EnableApply(true);
+}
+
+void Editor::LoadLabels() {
+    const std::string path = FolderOf(documentPath) + kLabelsFileName;
+    if (!FileExists(path)) {
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    const int32_t size = QueryFileSize(path);
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        if (ReadFileBytes(path, bytes.data(), size, 0) != 0) {
+            bytes.clear();
+        }
+    }
+    // Rows whose label lies outside the file keep their hash.
+    const auto labels = ReadLabelNames(bytes, LanguagePositions{tablePos, poolPos},
+                                       header.entryCount);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i]) {
+            seams_.list.SetCellText(*labels[i], kColumnLabel, static_cast<int>(i));
+        }
+    }
+    seams_.list.SetColumnWidth(kColumnLabel, 200);
+}
+
+bool Editor::LoadCharTable() {
+    tableName = seams_.settings.ReadString("Table");
+    const std::string folder = tableDirectory.empty() ? GetExeDirectory() : tableDirectory;
+    const bool loaded = ReadCharTableFile(folder + tableName, charTable);
+    if (loaded) {
+        tableLoaded = true;
+    }
+    return loaded;
+}
+
+void Editor::CreateControls() {
+    tableLoaded = false;
+    charTable.pairCount = kMaxCharPairs;
+    std::string text = "Lexinor " + GetUiText("Ready");
+    if (LoadCharTable()) {
+        text += ", " + GetUiText("LoadedTable") + ": " + tableName;
+    }
+    seams_.status.SetText(text, 0);
+    seams_.window.EnableApply(false);
+}
+
+bool Editor::SaveFile() {
+    EntryList& list = seams_.list;
+    list.SortByColumn(kColumnId, true, true);
+
+    // Row i holds entry i now; a missing row gives the empty text.
+    std::vector<std::string> texts;
+    texts.reserve(header.entryCount);
+    for (uint32_t i = 0; i < header.entryCount; ++i) {
+        texts.push_back(list.GetCellText(kColumnValue, static_cast<int>(i)));
+    }
+    std::vector<uint8_t> image;
+    const BuildResult built = BuildLanguageImage(fileBytes, texts, image,
+                                                 tableLoaded ? &charTable.shownToFile : nullptr);
+    if (built == BuildResult::NoEntries) {
+        seams_.status.SetText(GetUiText("Error_ProcFailedSize"), 0);
+        return false;
+    }
+    if (built == BuildResult::OffsetOutside) {
+        seams_.status.SetText(GetUiText("Error_ProcFailedOffset"), 0);
+        return false;
+    }
+
+    // Refused before anything is touched: a path whose backup cannot be named, or an image
+    // too large for one write.
+    const std::optional<std::string> backup = BackupName(documentPath);
+    if (!backup || image.size() > static_cast<std::size_t>(INT32_MAX)) {
+        seams_.status.SetText(GetUiText("Error_SaveFailed"), 0);
+        return false;
+    }
+    // When the rename fails the file is overwritten in place and the old backup stays.
+    const bool renamed = fileFunctions.makeBackup(documentPath);
+    const int32_t written = fileFunctions.writeWholeFile(documentPath, image.data(),
+                                                         static_cast<int32_t>(image.size()));
+    if (written != 0) {
+        // Put the file back where it was rather than leave only its backup.
+        if (renamed) {
+            static_cast<void>(fileFunctions.moveFileReplacing(*backup, documentPath));
+        }
+        seams_.status.SetText(GetUiText("Error_SaveFailed"), 0);
+        return false;
+    }
+    seams_.status.SetText(GetUiText("Info_SaveOK"), 0);
+    documentChanged = false;
+    return true;
+}
+
+void Editor::SelectEntry(int row) {
+    selectedRow = row;
+    selectedId_ = seams_.list.GetCellText(kColumnId, row);
+    entrySelected_ = row >= 0 && row < seams_.list.GetRowCount();
+    seams_.window.SetEditText(seams_.list.GetCellText(kColumnValue, row));
+}
+
+int Editor::RowOfSelectedEntry() const {
+    if (!entrySelected_) {
+        return -1;
+    }
+    const EntryList& list = seams_.list;
+    if (selectedRow < list.GetRowCount() &&
+        list.GetCellText(kColumnId, selectedRow) == selectedId_) {
+        return selectedRow;
+    }
+    // The rows moved (a sort, an import): find the entry by its ID; when no single row
+    // holds it, no row is the one the text was taken from.
+    int found = -1;
+    for (int r = 0; r < list.GetRowCount(); ++r) {
+        if (list.GetCellText(kColumnId, r) == selectedId_) {
+            if (found >= 0) {
+                return -1;
+            }
+            found = r;
+        }
+    }
+    return found;
+}
+
+void Editor::ApplyEdit() {
+    documentChanged = true;
+    const int row = RowOfSelectedEntry();
+    if (row >= 0) {
+        seams_.list.SetCellText(seams_.window.GetEditText(), kColumnValue, row);
+    }
+}
+
+bool Editor::ConfirmDiscardChanges() {
+    if (!documentChanged) {
+        return true;
+    }
+    documentChanged = false;
+    if (seams_.messages.AskYesNo(seams_.mainWindow, GetUiText("QuestionSaveChanges")) &&
+        !SaveFile()) {
+        // Yes means save: when it failed, keep the changes and stop the discarding action.
+        documentChanged = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lexinor

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/language_file.h"
+#include "tests/unit/editor_fixture.h"
+#include "tests/unit/language_fixture.h"
+
+namespace lexinor::test {
+namespace {
+
+TEST(DocumentTest, OpenListsEveryEntry) {
+    EditorFixture f;
+    LanguageFixture file;
+    file.hashes = {0, 31, 4294967295u};
+    file.texts = {"", "Start", "Options"};
+    const std::string path = f.OpenBytes(file.Build());
+
+    EXPECT_EQ(f.Column(kColumnId), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(f.Column(kColumnLabel), (std::vector<std::string>{"0", "1f", "ffffffff"}));
+    EXPECT_EQ(f.Column(kColumnValue), (std::vector<std::string>{"", "Start", "Options"}));
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(f.list.Rows()[static_cast<std::size_t>(r)].itemData, r);
+    }
+    EXPECT_EQ(f.window.Title(), path + " - Lexinor by Corvane");
+    EXPECT_EQ(f.status.Part(0), Ui("Info_Loaded"));
+    EXPECT_EQ(f.status.Part(2), Ui("Records") + ": 3");
+    EXPECT_TRUE(f.editor.documentOpen);
+    EXPECT_TRUE(f.window.DocumentMenusEnabled());
+    EXPECT_TRUE(f.window.ApplyEnabled());
+    // Filled without a repaint per row, fitted once; no labels, so column 1 keeps its width.
+    EXPECT_EQ(f.list.RowsInsertedWhileDrawing(), 0);
+    EXPECT_TRUE(f.list.RedrawOn());
+    EXPECT_EQ(f.list.AutoSizeCount(), 1);
+    EXPECT_EQ(f.list.ColumnWidths()[kColumnLabel], 100);
+
+    ASSERT_EQ(f.dialogs.Calls().size(), 1u);
+    const FileDialogCall& call = f.dialogs.Calls()[0];
+    EXPECT_FALSE(call.save);
+    EXPECT_EQ(call.owner, EditorFixture::kMainWindow);
+    EXPECT_EQ(call.filter.description, "Language (*.bin)");
+    EXPECT_EQ(call.filter.pattern, "*.bin");
+    EXPECT_EQ(call.defaultExtension, "bin");
+    EXPECT_EQ(call.flags, 0x1000u);
+    EXPECT_EQ(call.initialDirectory, "");
+}
+
+TEST(DocumentTest, ZeroEntriesOpen) {
+    EditorFixture f;
+    f.OpenBytes(LanguageFixture{}.Build());
+    EXPECT_EQ(f.list.GetRowCount(), 0);
+    EXPECT_EQ(f.status.Part(2), Ui("Records") + ": 0");
+    EXPECT_TRUE(f.editor.documentOpen);
+    EXPECT_TRUE(f.window.DocumentMenusEnabled());
+}
+
+TEST(DocumentTest, RefusedFilesLeaveNoDocument) {
+    struct Case {
+        const char* why;
+        std::vector<uint8_t> bytes;  // empty: no file at all
+        std::string shown;
+    };
+    LanguageFixture otherId;
+    otherId.chunkId = 0x39001;
+    otherId.version = 15;  // the identifier is tested first
+    LanguageFixture oldVersion;
+    oldVersion.version = 15;
+    LanguageFixture tableBeyondEnd;
+    tableBeyondEnd.hashes = {1};
+    tableBeyondEnd.texts = {"A"};
+    auto shortTable = tableBeyondEnd.Build();
+    shortTable.resize(30);
+    const std::vector<Case> cases = {
+        {"missing file", {}, Ui("Error_InvalidSize")},
+        {"other chunk id", otherId.Build(), Ui("Error_NotSupported")},
+        {"version 15", oldVersion.Build(), Ui("Error_WrongVersion") + " Tarvo:U, U2, MW!"},
+        {"shorter than the header", {0x00, 0x90, 0x03, 0x00, 1, 2}, Ui("Error_InvalidSize")},
+        {"entry table past the end", shortTable, Ui("Error_InvalidSize")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EditorFixture f;
+        // A document is open before: the refused open drops it all the same.
+        LanguageFixture old;
+        old.hashes = {7};
+        old.texts = {"old"};
+        f.OpenBytes(old.Build(), "old.bin");
+        ASSERT_TRUE(f.editor.documentOpen);
+        const std::string path = f.dir.File("refused.bin");
+        if (!c.bytes.empty()) {
+            WriteBytes(path, c.bytes);
+        }
+        f.Open(path);
+        EXPECT_EQ(f.status.Part(0), c.shown);
+        EXPECT_EQ(f.list.GetRowCount(), 0);
+        EXPECT_EQ(f.window.Title(), "Lexinor by Corvane");
+        EXPECT_FALSE(f.editor.documentOpen);
+        EXPECT_TRUE(f.editor.fileBytes.empty());
+        EXPECT_FALSE(f.window.DocumentMenusEnabled());
+        EXPECT_FALSE(f.window.ApplyEnabled());
+    }
+}
+
+TEST(DocumentTest, CancelledOpenClosesTheDocument) {
+    EditorFixture f;
+    const std::string startText = f.status.Part(0);
+    f.Open("");  // no document yet: part 0 keeps its text
+    EXPECT_EQ(f.status.Part(0), startText);
+
+    LanguageFixture file;
+    file.hashes = {5, 6};
+    file.texts = {"one", "two"};
+    f.OpenBytes(file.Build());
+    f.Activate(1);
+    EXPECT_EQ(f.window.EditText(), "two");
+    EXPECT_EQ(f.status.Part(1), "6");
+
+    f.Open("");
+    EXPECT_EQ(f.list.GetRowCount(), 0);
+    EXPECT_EQ(f.window.EditText(), "");
+    EXPECT_FALSE(f.window.ApplyEnabled());
+    EXPECT_EQ(f.window.Title(), "Lexinor by Corvane");
+    EXPECT_EQ(f.status.Part(0), Ui("Info_FileClosed"));
+    EXPECT_EQ(f.status.Part(1), "");
+    EXPECT_EQ(f.status.Part(2), "");
+    EXPECT_FALSE(f.window.DocumentMenusEnabled());
+    EXPECT_FALSE(f.editor.documentOpen);
+    EXPECT_TRUE(f.editor.documentPath.empty());
+    EXPECT_EQ(f.editor.fileSize, 0u);
+}
+
+// Labels.bin laid out for a document of three entries whose table lies at offset 24.
+std::vector<uint8_t> LabelsFor3(const std::vector<std::string>& names) {
+    LanguageFixture labels;
+    labels.hashes = {900, 901, 902};  // other hashes than the document's: matched by position
+    labels.texts = names;
+    return labels.Build();
+}
+
+TEST(DocumentTest, LabelsBesideTheFileReplaceTheHashes) {
+    EditorFixture f;
+    LanguageFixture file;
+    file.hashes = {0xa, 0xb, 0xc};
+    file.texts = {"x", "y", "z"};
+    const std::string longName(300, 'n');
+    WriteBytes(f.dir.File("Labels.bin"), LabelsFor3({"FIRST", "", longName}));
+    f.OpenBytes(file.Build());
+    EXPECT_EQ(f.Column(kColumnLabel), (std::vector<std::string>{"FIRST", "", longName.substr(0, 255)}));
+    EXPECT_EQ(f.list.ColumnWidths()[kColumnLabel], 200);
+    // The activated row shows its label in part 1.
+    f.Activate(0);
+    EXPECT_EQ(f.status.Part(1), "FIRST");
+}
+
+TEST(DocumentTest, ShortLabelsFileKeepsTheHashesOfRowsItCannotHold) {
+    EditorFixture f;
+    LanguageFixture file;
+    file.hashes = {0xa, 0xb, 0xc};
+    file.texts = {"x", "y", "z"};
+    // The pool of Labels.bin ends after the first label's zero byte.
+    auto labels = LabelsFor3({"ONE", "TWO", "THREE"});
+    labels.resize(48 + 4);
+    WriteBytes(f.dir.File("Labels.bin"), labels);
+    f.OpenBytes(file.Build());
+    EXPECT_EQ(f.Column(kColumnLabel), (std::vector<std::string>{"ONE", "b", "c"}));
+
+    // An empty Labels.bin holds no label at all.
+    WriteBytes(f.dir.File("Labels.bin"), {});
+    f.Open(f.dir.File("lang.bin"));
+    EXPECT_EQ(f.Column(kColumnLabel), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(DocumentTest, LabelsInAnotherFolderAreNotUsed) {
+    EditorFixture f;
+    LanguageFixture file;
+    file.hashes = {0xa, 0xb, 0xc};
+    file.texts = {"x", "y", "z"};
+    std::filesystem::create_directory(f.dir.Path() / "sub");
+    WriteBytes(f.dir.File("Labels.bin"), LabelsFor3({"A", "B", "C"}));
+    f.OpenBytes(file.Build(), (std::filesystem::path("sub") / "lang.bin").string());
+    EXPECT_EQ(f.Column(kColumnLabel), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(f.list.ColumnWidths()[kColumnLabel], 100);
+}
+
+TEST(DocumentTest, CharacterTablePairsTranslateBothWays) {
+    EditorFixture f("[config]\r\nTable=table.txt\r\n");
+    WriteBytes(f.dir.File("table.txt"), Bytes("1\t2\t#one\r\n2\t3\t#two\r\n"));
+    f.editor.CreateControls();
+    EXPECT_TRUE(f.editor.tableLoaded);
+    EXPECT_EQ(f.status.Part(0), "Lexinor " + Ui("Ready") + ", " + Ui("LoadedTable") + ": table.txt");
+
+    LanguageFixture file;
+    file.hashes = {1};
+    file.texts = {std::string("\x01\x02\x03z", 4)};
+    const std::string path = f.OpenBytes(file.Build());
+    // On open 1 and 2 both show as 3.
+    EXPECT_EQ(f.list.GetCellText(kColumnValue, 0), "\x03\x03\x03z");
+
+    f.Activate(0);
+    f.Apply(std::string("\x03\x02z", 3));
+    f.Save();
+    ASSERT_EQ(f.status.Part(0), Ui("Info_SaveOK"));
+    // On save 3 becomes 2 and 2 becomes 1.
+    LanguageFixture expected = file;
+    expected.texts = {std::string("\x02\x01z", 3)};
+    EXPECT_EQ(ReadBytes(path), expected.Build());
+}
+
+TEST(DocumentTest, NoTableWithoutItsFile) {
+    EditorFixture f("[config]\r\nTable=missing.txt\r\n");
+    EXPECT_FALSE(f.editor.tableLoaded);
+    EXPECT_EQ(f.editor.tableName, "missing.txt");
+    EXPECT_EQ(f.status.Part(0), "Lexinor " + Ui("Ready"));
+    EXPECT_FALSE(f.window.ApplyEnabled());
+}
+
+}  // namespace
+}  // namespace lexinor::test
