@@ -23,9 +23,13 @@ std::string FormatCode(int value) {
 }
 
 void RunInstaller(FolderDialog& folders, FileDialogs& dialogs, Messages& messages) {
+    (void)InstallOneCar(folders, dialogs, messages);
+}
+
+bool InstallOneCar(FolderDialog& folders, FileDialogs& dialogs, Messages& messages) {
     const std::string folder = folders.ChooseGameFolder(kGameFolderPrompt);
     if (folder.empty()) {
-        return;
+        return false;
     }
     const std::string dataPath = DataPathOf(folder);
     // Kept only to be shown when the installation fails.
@@ -34,12 +38,12 @@ void RunInstaller(FolderDialog& folders, FileDialogs& dialogs, Messages& message
     std::fstream data(dataPath, std::ios::in | std::ios::out | std::ios::binary);
     if (!data.is_open()) {
         messages.ShowMessage("ERROR: Failed to open file: " + dataPath);
-        return;
+        return false;
     }
     CarRecord record;
     const uint32_t offset = ReadCarConfig(dialogs, messages, record);
     if (offset == 0) {
-        return;
+        return false;
     }
     InstallResult installed = InstallCarRecord(data, offset, record);
     data.close();
@@ -50,15 +54,16 @@ void RunInstaller(FolderDialog& folders, FileDialogs& dialogs, Messages& message
         case InstallResult::NotSameCar:
             messages.ShowMessage("ERROR: Mod installation failed, error code: " +
                                  FormatCode(static_cast<int>(expansion)));
-            return;
+            return false;
         case InstallResult::WriteFailed:
             messages.ShowMessage("ERROR: Failed to write file: " + dataPath);
-            return;
+            return false;
         case InstallResult::Installed:
             break;
     }
     messages.ShowMessage("Car: " + record.Text(kCarNameText) + " (" + record.Text(kCarCodeText) +
                          ")" + "\r\nMod has been installed successfully.");
+    return true;
 }
 
 }  // namespace lexinor

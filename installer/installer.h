@@ -20,4 +20,7 @@ inline constexpr const char* kGameFolderPrompt = "Select location of Tarvo: Unde
 
 void RunInstaller(FolderDialog& folders, FileDialogs& dialogs, Messages& messages);
 
+// The same run; true when the new record was written (for callers with an exit code).
+[[nodiscard]] bool InstallOneCar(FolderDialog& folders, FileDialogs& dialogs, Messages& messages);
+
 }  // namespace lexinor

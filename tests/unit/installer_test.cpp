@@ -49,14 +49,16 @@ struct InstallerFixture {
         return archive;
     }
     void WriteExpandedData() { test::WriteBytes(data, image); }
-    void Run(const std::string& folder, const std::string& car) {
+    // True when the installer reports the record as written.
+    bool Run(const std::string& folder, const std::string& car) {
         folders.QueueFolder(folder);
         dialogs.QueueAnswer(car);
-        RunInstaller(folders, dialogs, messages);
+        return InstallOneCar(folders, dialogs, messages);
     }
     [[nodiscard]] Bytes WithSampleInSlot1() const {
         Bytes b = image;
-        std::copy(sample.bytes.begin(), sample.bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(CarSlotOffset(1)));
+        std::copy(sample.bytes.begin(), sample.bytes.end(),
+                  b.begin() + static_cast<std::ptrdiff_t>(CarSlotOffset(1)));
         return b;
     }
     // The one message shown, or how many there were.
@@ -72,14 +74,14 @@ struct InstallerFixture {
 TEST(RunInstaller, ExpandsAndInstallsThenReportsTheCar) {
     InstallerFixture f;
     f.WriteCompressedData();
-    f.Run(f.game, f.carFile);
+    EXPECT_TRUE(f.Run(f.game, f.carFile));
     ASSERT_EQ(f.folders.Prompts(),
               std::vector<std::string>{"Select location of Tarvo: Underground"});
     EXPECT_EQ(f.Shown(), kSuccess);
     EXPECT_EQ(test::ReadBytes(f.data), f.WithSampleInSlot1());
     // The same file again: the identity texts still match.
     f.messages = {};
-    f.Run(f.game, f.carFile);
+    EXPECT_TRUE(f.Run(f.game, f.carFile));
     EXPECT_EQ(f.Shown(), kSuccess);
     EXPECT_EQ(test::ReadBytes(f.data), f.WithSampleInSlot1());
 }
@@ -87,7 +89,7 @@ TEST(RunInstaller, ExpandsAndInstallsThenReportsTheCar) {
 TEST(RunInstaller, AFolderEndingWithASeparatorStillWorks) {
     InstallerFixture f;
     f.WriteExpandedData();
-    f.Run(f.game + kPathSeparator, f.carFile);
+    EXPECT_TRUE(f.Run(f.game + kPathSeparator, f.carFile));
     EXPECT_EQ(f.Shown(), kSuccess);
     EXPECT_EQ(test::ReadBytes(f.data), f.WithSampleInSlot1());
 }
@@ -95,7 +97,8 @@ TEST(RunInstaller, AFolderEndingWithASeparatorStillWorks) {
 TEST(RunInstaller, CancelledFolderDialogEndsSilently) {
     InstallerFixture f;
     f.WriteCompressedData();
-    f.Run("", f.carFile);
+    f.folders.QueueFolder("");
+    RunInstaller(f.folders, f.dialogs, f.messages);
     EXPECT_TRUE(f.messages.Shown().empty());
     EXPECT_TRUE(f.dialogs.Calls().empty());
     EXPECT_EQ(test::ReadBytes(f.data), f.Compressed());
@@ -104,7 +107,7 @@ TEST(RunInstaller, CancelledFolderDialogEndsSilently) {
 TEST(RunInstaller, CancelledFileDialogKeepsTheExpansion) {
     InstallerFixture f;
     f.WriteCompressedData();
-    f.Run(f.game, "");
+    EXPECT_FALSE(f.Run(f.game, ""));
     EXPECT_TRUE(f.messages.Shown().empty());
     EXPECT_EQ(f.dialogs.Calls().size(), 1u);
     EXPECT_EQ(test::ReadBytes(f.data), f.image);
@@ -112,7 +115,7 @@ TEST(RunInstaller, CancelledFileDialogKeepsTheExpansion) {
 
 TEST(RunInstaller, MissingDataFile) {
     InstallerFixture f;
-    f.Run(f.game, f.carFile);
+    EXPECT_FALSE(f.Run(f.game, f.carFile));
     EXPECT_EQ(f.Shown(), "ERROR: Failed to open file: " + DataPathOf(f.game + kPathSeparator));
     EXPECT_EQ(f.Shown(), "ERROR: Failed to open file: " + f.data);
     EXPECT_TRUE(f.dialogs.Calls().empty());
@@ -128,7 +131,7 @@ TEST(RunInstaller, ReadOnlyDataFile) {
     }
     const std::string expected = "ERROR: Failed to open file: " + f.data;
     EXPECT_TRUE(test::RunWithFailingWrites([&] {
-        f.Run(f.game, f.carFile);
+        (void)f.Run(f.game, f.carFile);
         return f.Shown() == expected && f.dialogs.Calls().empty();
     }));
     test::SetReadOnly(f.data, false);
@@ -140,7 +143,7 @@ TEST(RunInstaller, RejectedCarFileShowsItsMessageOnly) {
     f.WriteCompressedData();
     const auto bad = f.dir.File("bad.u1car");
     test::WriteBytes(bad, {'C', 'F', 'G', '2'});
-    f.Run(f.game, bad);
+    EXPECT_FALSE(f.Run(f.game, bad));
     EXPECT_EQ(f.Shown(), "ERROR: Corrupted file: " + bad);
     EXPECT_EQ(test::ReadBytes(f.data), f.image);
 }
@@ -163,7 +166,7 @@ TEST(RunInstaller, FailedInstallShowsTheExpansionResult) {
         InstallerFixture f;
         c.compressed ? f.WriteCompressedData() : f.WriteExpandedData();
         test::WriteBytes(f.carFile, PackCarConfig(c.slot == 1 ? stranger : f.sample, c.slot));
-        f.Run(f.game, f.carFile);
+        EXPECT_FALSE(f.Run(f.game, f.carFile)) << c.reason;
         EXPECT_EQ(f.Shown(), std::string("ERROR: Mod installation failed, error code: ") + c.code)
             << c.reason;
         EXPECT_EQ(test::ReadBytes(f.data), f.image) << c.reason;
@@ -176,7 +179,7 @@ TEST(RunInstaller, UnexpandableDataIsReadAsItIs) {
     Bytes archive = f.Compressed();
     archive[4] = 3;
     test::WriteBytes(f.data, archive);
-    f.Run(f.game, f.carFile);
+    EXPECT_FALSE(f.Run(f.game, f.carFile));
     EXPECT_EQ(f.Shown(), "ERROR: Mod installation failed, error code: 0x4");
     EXPECT_EQ(test::ReadBytes(f.data), archive);
 }
@@ -189,11 +192,7 @@ TEST(RunInstaller, AFailedRecordWriteIsNoSuccess) {
     f.WriteExpandedData();
     const std::string expected = "ERROR: Failed to write file: " + f.data;
     EXPECT_TRUE(test::RunWithFailingWrites(
-        [&] {
-            f.Run(f.game, f.carFile);
-            return f.Shown() == expected;
-        },
-        CarTableOffset));
+        [&] { return !f.Run(f.game, f.carFile) && f.Shown() == expected; }, CarTableOffset));
     EXPECT_EQ(test::ReadBytes(f.data), f.image);
 }
 
