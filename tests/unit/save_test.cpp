@@ -174,6 +174,24 @@ TEST(SaveTest, AWriteThatFailsAfterTheRenamePutsTheFileBack) {
     EXPECT_EQ(ReadBytes(path + ".bak"), TwoEntryExample());
 }
 
+bool RenameFails(const std::string&) { return false; }
+int32_t FailWithoutWriting(const std::string&, const uint8_t*, int32_t) { return -2; }
+
+TEST(SaveTest, AFailedWriteWithoutARenameLeavesTheOldBackupAlone) {
+    EditorFixture f;
+    const std::string path = f.OpenBytes(TwoEntryExample());
+    WriteBytes(path + ".bak", Bytes("an older backup"));
+    f.editor.fileFunctions.makeBackup = &RenameFails;
+    f.editor.fileFunctions.writeWholeFile = &FailWithoutWriting;
+    f.Activate(0);
+    f.Apply("changed");
+    f.Save();
+    EXPECT_EQ(f.status.Part(0), Ui("Error_SaveFailed"));
+    // Nothing was renamed, so nothing is moved back over the language file.
+    EXPECT_EQ(ReadBytes(path), TwoEntryExample());
+    EXPECT_EQ(ReadBytes(path + ".bak"), Bytes("an older backup"));
+}
+
 TEST(SaveTest, APathWhoseBackupNameDoesNotFitIsRefused) {
     EditorFixture f;
     // A path of 256 characters: with ".bak" it would need 260.
