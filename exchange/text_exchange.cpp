@@ -11,6 +11,33 @@ void Report(Editor& editor, const char* key) {
 
 }  // namespace
 
+int ExportTextsTo(Editor& editor, const std::string& path) {
+    const int result = WriteListAsText(editor.Seams().list, path);
+    Report(editor, result == 0 ? "Info_TextSaveOK" : "Error_SaveFailed");
+    return result;
+}
+
+bool ImportTextsFrom(Editor& editor, const std::string& path) {
+    Report(editor, "Working_LoadingText");
+    // Emptied before reading, so a file that cannot be read leaves no stale rows behind.
+    editor.Seams().list.DeleteAllRows();
+    if (!ReadListFromText(editor.Seams().list, path)) {
+        Report(editor, "Error_LoadingTextFailed");
+        return false;
+    }
+    Report(editor, "Info_LoadingTextOK");
+    editor.documentChanged = true;
+    return true;
+}
+
+void ImportTextsFromBytes(Editor& editor, std::span<const uint8_t> bytes) {
+    Report(editor, "Working_LoadingText");
+    editor.Seams().list.DeleteAllRows();
+    ReadListFromBytes(editor.Seams().list, bytes);
+    Report(editor, "Info_LoadingTextOK");
+    editor.documentChanged = true;
+}
+
 bool ExportTexts(Editor& editor) {
     const EditorSeams& seams = editor.Seams();
     const std::string path =
@@ -18,7 +45,7 @@ bool ExportTexts(Editor& editor) {
     if (path.empty()) {
         return false;
     }
-    Report(editor, WriteListAsText(seams.list, path) == 0 ? "Info_TextSaveOK" : "Error_SaveFailed");
+    static_cast<void>(ExportTextsTo(editor, path));
     return true;
 }
 
@@ -29,15 +56,7 @@ bool ImportTexts(Editor& editor) {
     if (path.empty()) {
         return false;
     }
-    Report(editor, "Working_LoadingText");
-    seams.list.DeleteAllRows();
-    if (!ReadListFromText(seams.list, path)) {
-        Report(editor, "Error_LoadingTextFailed");
-        return false;
-    }
-    Report(editor, "Info_LoadingTextOK");
-    editor.documentChanged = true;
-    return true;
+    return ImportTextsFrom(editor, path);
 }
 
 }  // namespace lexinor

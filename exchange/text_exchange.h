@@ -29,6 +29,13 @@ namespace lexinor {
 // A successful import marks the document changed, so that its texts are not dropped unasked.
 [[nodiscard]] bool ImportTexts(Editor& editor);
 
+// The two commands after their dialog, for callers that already have the path; both report
+// in the status bar as the commands do. The export gives WriteListAsText's result.
+[[nodiscard]] int ExportTextsTo(Editor& editor, const std::string& path);
+[[nodiscard]] bool ImportTextsFrom(Editor& editor, const std::string& path);
+// The import of bytes read elsewhere (standard input); it cannot fail.
+void ImportTextsFromBytes(Editor& editor, std::span<const uint8_t> bytes);
+
 // 0 written, -1 the list has no rows (nothing written), -2 the file cannot be written.
 [[nodiscard]] int WriteListAsText(const EntryList& list, const std::string& path);
 // False when the file cannot be read (the list is then untouched). Appends the file's rows;

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "core/language_file.h"
 #include "headless/recording_status_bar.h"
 #include "headless/recording_window.h"
 #include "headless/scripted_dialogs.h"
 #include "headless/table_entry_list.h"
+#include "tests/unit/editor_fixture.h"
+#include "tests/unit/language_fixture.h"
 #include "tests/unit/test_files.h"
 
 namespace lexinor {
@@ -265,6 +268,68 @@ TEST_F(ExchangeCommands, FailedImportEmptiesTheListAndCancelKeepsIt) {
     EXPECT_EQ(StatusHistory(), (std::vector<std::string>{"0:text of Working_LoadingText",
                                                          "0:text of Error_LoadingTextFailed"}));
     EXPECT_FALSE(editor.documentChanged);
+}
+
+std::vector<std::string> TextsIn(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    EXPECT_EQ(CheckLanguageFile(bytes), LanguageFileCheck::Accepted);
+    const LanguageFileView view(bytes);
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < view.EntryCount(); ++i) {
+        texts.emplace_back(view.Text(i));
+    }
+    return texts;
+}
+
+// Whatever the sort when the texts went out, a save after reading them back gives every entry
+// its own text: the save puts the rows back in ID order.
+TEST(TextExchangeRoundTrip, EveryColumnSortGivesEachEntryItsOwnTextAfterASave) {
+    test::LanguageFixture f;
+    f.hashes = {0x1a2b, 0x9f3e0c41, 0, 0xffffffff, 7, 12, 0x100, 0xff, 9, 10, 11};
+    f.texts = {"Start", "Options", "", "two\nlines", std::string(3000, 'x'), "B", "b", "a",
+               "Quit", "10", "9"};
+    for (int column = 0; column < kColumnCount; ++column) {
+        for (int clicks = 1; clicks <= 2; ++clicks) {
+            test::EditorFixture fx;
+            const std::string path = fx.OpenBytes(f.Build());
+            for (int k = 0; k < clicks; ++k) {
+                fx.dispatcher.OnColumnClick(column);
+            }
+            fx.dialogs.QueueAnswer(fx.dir.File("texts.txt"));
+            ASSERT_TRUE(fx.dispatcher.OnCommand(kCommandSaveToFile));
+            fx.dialogs.QueueAnswer(fx.dir.File("texts.txt"));
+            ASSERT_TRUE(fx.dispatcher.OnCommand(kCommandLoadFromFile));
+            ASSERT_EQ(fx.list.GetRowCount(), static_cast<int>(f.texts.size()));
+            fx.Save();
+
+            const std::string where = "column " + std::to_string(column) + ", clicks " +
+                                      std::to_string(clicks);
+            EXPECT_EQ(fx.status.Part(0), test::Ui("Info_SaveOK")) << where;
+            EXPECT_EQ(TextsIn(path), f.texts) << where;
+            EXPECT_EQ(ReadBytes(path), f.Build()) << where;
+            EXPECT_EQ(ReadBytes(path + ".bak"), f.Build()) << where;
+        }
+    }
+}
+
+// An import is a change: opening another file right after it offers to save first, instead of
+// dropping every imported text.
+TEST(TextExchangeRoundTrip, OpeningAnotherFileAfterAnImportOffersToSave) {
+    test::LanguageFixture f;
+    f.hashes = {1, 2};
+    f.texts = {"one", "two"};
+    test::EditorFixture fx;
+    const std::string path = fx.OpenBytes(f.Build());
+    WriteBytes(fx.dir.File("in.txt"), Bytes("1\t1\tjeden\r\n2\t2\tdwa\r\n"));
+    fx.dialogs.QueueAnswer(fx.dir.File("in.txt"));
+    ASSERT_TRUE(fx.dispatcher.OnCommand(kCommandLoadFromFile));
+    EXPECT_TRUE(fx.messages.Questions().empty());
+
+    fx.messages.QueueAnswer(true);
+    fx.OpenBytes(f.Build(), "other.bin");
+    EXPECT_EQ(fx.messages.Questions(),
+              (std::vector<std::string>{test::Ui("QuestionSaveChanges")}));
+    EXPECT_EQ(TextsIn(path), (std::vector<std::string>{"jeden", "dwa"}));
 }
 
 }  // namespace
