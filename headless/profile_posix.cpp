@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -145,7 +144,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (!in) {
         return std::nullopt;
     }
-    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string content;
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        content.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         return std::nullopt;
     }
@@ -164,6 +167,14 @@ std::string_view LineBreakOf(std::string_view content) {
         return "\n";
     }
     return "\r\n";
+}
+
+void AppendKeyLine(std::string& out, std::string_view key, std::string_view value,
+                   std::string_view lineBreak) {
+    out += key;
+    out += '=';
+    out += value;
+    out += lineBreak;
 }
 
 // Writes beside the file and moves over it, so a failed write leaves the old file whole.
@@ -256,15 +267,18 @@ bool WriteProfileString(const std::string& section, const std::string& key,
         if (insertAt == content.size() && !endsWithBreak) {
             updated += lineBreak;
         }
-        updated += std::string(keyName) + "=" + value + lineBreak;
+        AppendKeyLine(updated, keyName, value, lineBreak);
         updated += content.substr(insertAt);
     } else {
         updated = content;
         if (!endsWithBreak) {
             updated += lineBreak;
         }
-        updated += "[" + std::string(sectionName) + "]" + lineBreak;
-        updated += std::string(keyName) + "=" + value + lineBreak;
+        updated += '[';
+        updated += sectionName;
+        updated += ']';
+        updated += lineBreak;
+        AppendKeyLine(updated, keyName, value, lineBreak);
     }
     return ReplaceFile(path, updated);
 }
