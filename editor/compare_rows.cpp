@@ -22,7 +22,9 @@ uint32_t CharAt(std::string_view t, std::size_t pos, LeadBytePredicate isLeadByt
 }
 
 // Compares two numbers without the overflow of a plain 32-bit difference.
-int Sign(int64_t difference) { return difference < 0 ? -1 : (difference > 0 ? 1 : 0); }
+int Sign(int64_t difference) {
+    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+}
 
 }  // namespace
 

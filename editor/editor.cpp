@@ -131,8 +131,8 @@ void Editor::LoadLabels() {
         }
     }
     // Rows whose label lies outside the file keep their hash.
-    const auto labels = ReadLabelNames(bytes, LanguagePositions{tablePos, poolPos},
-                                       header.entryCount);
+    const auto labels =
+        ReadLabelNames(bytes, LanguagePositions{tablePos, poolPos}, header.entryCount);
     for (std::size_t i = 0; i < labels.size(); ++i) {
         if (labels[i]) {
             seams_.list.SetCellText(*labels[i], kColumnLabel, static_cast<int>(i));
@@ -173,8 +173,8 @@ bool Editor::SaveFile() {
         texts.push_back(list.GetCellText(kColumnValue, static_cast<int>(i)));
     }
     std::vector<uint8_t> image;
-    const BuildResult built = BuildLanguageImage(fileBytes, texts, image,
-                                                 tableLoaded ? &charTable.shownToFile : nullptr);
+    const BuildResult built =
+        BuildLanguageImage(fileBytes, texts, image, tableLoaded ? &charTable.shownToFile : nullptr);
     if (built == BuildResult::NoEntries) {
         seams_.status.SetText(GetUiText("Error_ProcFailedSize"), 0);
         return false;

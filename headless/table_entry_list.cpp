@@ -61,10 +61,9 @@ void TableEntryList::SetColumnWidth(int column, int width) {
 
 void TableEntryList::SortByColumn(int column, bool numeric, bool ascending) {
     ++sortCount_;
-    const SortKind kind = numeric ? (ascending ? SortKind::NumberAscending
-                                               : SortKind::NumberDescending)
-                                  : (ascending ? SortKind::TextAscending
-                                               : SortKind::TextDescending);
+    const SortKind kind = numeric
+                              ? (ascending ? SortKind::NumberAscending : SortKind::NumberDescending)
+                              : (ascending ? SortKind::TextAscending : SortKind::TextDescending);
     // The comparison reaches a row's cell through its item data, as the control's callback
     // does; between sorts the item data equals the row's position.
     const std::size_t n = rows_.size();

@@ -56,8 +56,8 @@ std::vector<uint8_t> GenerateLanguageFile(uint32_t entries) {
 class BenchFiles {
 public:
     explicit BenchFiles(uint32_t entries) {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("lexinor-bench-" + std::to_string(entries));
+        folder_ =
+            std::filesystem::temp_directory_path() / ("lexinor-bench-" + std::to_string(entries));
         std::filesystem::create_directories(folder_);
         path = (folder_ / "lang.bin").string();
         copy = (folder_ / "copy.bin").string();

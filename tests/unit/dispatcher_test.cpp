@@ -10,7 +10,9 @@
 namespace lexinor::test {
 namespace {
 
-int32_t FailingWrite(const std::string&, const uint8_t*, int32_t) { return -2; }
+int32_t FailingWrite(const std::string&, const uint8_t*, int32_t) {
+    return -2;
+}
 
 // A document whose first text was changed to "changed" and not saved.
 struct ChangedDocument : EditorFixture {

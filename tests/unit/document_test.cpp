@@ -146,7 +146,8 @@ TEST(DocumentTest, LabelsBesideTheFileReplaceTheHashes) {
     const std::string longName(300, 'n');
     WriteBytes(f.dir.File("Labels.bin"), LabelsFor3({"FIRST", "", longName}));
     f.OpenBytes(file.Build());
-    EXPECT_EQ(f.Column(kColumnLabel), (std::vector<std::string>{"FIRST", "", longName.substr(0, 255)}));
+    EXPECT_EQ(f.Column(kColumnLabel),
+              (std::vector<std::string>{"FIRST", "", longName.substr(0, 255)}));
     EXPECT_EQ(f.list.ColumnWidths()[kColumnLabel], 200);
     // The activated row shows its label in part 1.
     f.Activate(0);
@@ -188,7 +189,8 @@ TEST(DocumentTest, CharacterTablePairsTranslateBothWays) {
     WriteBytes(f.dir.File("table.txt"), Bytes("1\t2\t#one\r\n2\t3\t#two\r\n"));
     f.editor.CreateControls();
     EXPECT_TRUE(f.editor.tableLoaded);
-    EXPECT_EQ(f.status.Part(0), "Lexinor " + Ui("Ready") + ", " + Ui("LoadedTable") + ": table.txt");
+    EXPECT_EQ(f.status.Part(0),
+              "Lexinor " + Ui("Ready") + ", " + Ui("LoadedTable") + ": table.txt");
 
     LanguageFixture file;
     file.hashes = {1};

@@ -72,7 +72,7 @@ TEST(EditPanelTest, NoMarkNoActivation) {
 TEST(EditPanelTest, ApplyFollowsTheEntryAfterASort) {
     EditorFixture f;
     f.OpenBytes(FourEntries().Build());
-    f.Activate(0);  // entry 1, "delta"
+    f.Activate(0);                             // entry 1, "delta"
     f.dispatcher.OnColumnClick(kColumnValue);  // descending: delta, charlie, bravo, alpha
     f.dispatcher.OnColumnClick(kColumnValue);  // ascending: alpha, bravo, charlie, delta
     ASSERT_EQ(f.list.GetCellText(kColumnValue, 0), "alpha");
@@ -86,8 +86,8 @@ TEST(EditPanelTest, ApplyFollowsTheEntryAfterTheSortOfASave) {
     EditorFixture f;
     const std::string path = f.OpenBytes(FourEntries().Build());
     f.dispatcher.OnColumnClick(kColumnValue);  // delta, charlie, bravo, alpha
-    f.Activate(3);                              // entry 2, "alpha"
-    f.Save();                                   // back in entry order
+    f.Activate(3);                             // entry 2, "alpha"
+    f.Save();                                  // back in entry order
     f.Apply("ALPHA");
     EXPECT_EQ(f.Column(kColumnValue),
               (std::vector<std::string>{"delta", "ALPHA", "charlie", "bravo"}));

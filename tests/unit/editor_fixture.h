@@ -18,17 +18,30 @@ namespace lexinor::test {
 
 // Every key the editor looks up, each with a text of its own that differs from its key.
 inline const std::vector<std::string>& UiKeys() {
-    static const std::vector<std::string> keys = {
-        "Ready",           "LoadedTable",      "QuestionSaveChanges", "Info_Loaded",
-        "Records",         "Info_FileClosed",  "Error_InvalidSize",   "Error_NotSupported",
-        "Error_WrongVersion", "Info_SaveOK",   "Error_SaveFailed",    "Error_ProcFailedSize",
-        "Error_ProcFailedOffset", "Info_TextSaveOK", "Working_LoadingText",
-        "Info_LoadingTextOK", "Error_LoadingTextFailed"};
+    static const std::vector<std::string> keys = {"Ready",
+                                                  "LoadedTable",
+                                                  "QuestionSaveChanges",
+                                                  "Info_Loaded",
+                                                  "Records",
+                                                  "Info_FileClosed",
+                                                  "Error_InvalidSize",
+                                                  "Error_NotSupported",
+                                                  "Error_WrongVersion",
+                                                  "Info_SaveOK",
+                                                  "Error_SaveFailed",
+                                                  "Error_ProcFailedSize",
+                                                  "Error_ProcFailedOffset",
+                                                  "Info_TextSaveOK",
+                                                  "Working_LoadingText",
+                                                  "Info_LoadingTextOK",
+                                                  "Error_LoadingTextFailed"};
     return keys;
 }
 
 // The text lang.ini holds for a key.
-inline std::string Ui(const std::string& key) { return "text of " + key; }
+inline std::string Ui(const std::string& key) {
+    return "text of " + key;
+}
 
 inline std::string FolderWithSeparator(const TempDir& dir) {
     const std::string probe = dir.File("x");
@@ -38,8 +51,8 @@ inline std::string FolderWithSeparator(const TempDir& dir) {
 class EditorFixture {
 public:
     explicit EditorFixture(const std::string& configIni = {})
-        : editor(EditorSeams{list, status, window, dialogs, messages, settings, uiText,
-                             kMainWindow}),
+        : editor(
+              EditorSeams{list, status, window, dialogs, messages, settings, uiText, kMainWindow}),
           dispatcher(editor) {
         std::string lang = "[ENG]\r\n";
         for (const auto& key : UiKeys()) {
@@ -106,9 +119,9 @@ public:
 // The first example of the language file format: tableOffset 16, four uninterpreted bytes,
 // the hashes 31 and 160 with the texts A and BC; 45 bytes.
 inline std::vector<uint8_t> TwoEntryExample() {
-    return {0x00, 0x90, 0x03, 0x00, 45,   0,    0,    0,    16,   0, 0, 0,   2, 0, 0,
-            0,    16,   0,    0,    0,    0xAA, 0xBB, 0xCC, 0xDD, 31,  0, 0, 0,   0, 0,
-            0,    0,    160,  0,    0,    0,    2,    0,    0,    0,   'A', 0, 'B', 'C', 0};
+    return {0x00, 0x90, 0x03, 0x00, 45, 0,    0,    0,    16,   0,  0,   0, 2,   0,   0,
+            0,    16,   0,    0,    0,  0xAA, 0xBB, 0xCC, 0xDD, 31, 0,   0, 0,   0,   0,
+            0,    0,    160,  0,    0,  0,    2,    0,    0,    0,  'A', 0, 'B', 'C', 0};
 }
 
 }  // namespace lexinor::test

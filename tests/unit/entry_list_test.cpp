@@ -48,10 +48,17 @@ TEST(CompareRowsTest, NumberParsing) {
         int32_t expected;
     };
     const std::vector<Case> cases = {
-        {"42", 42},          {"  \t7x", 7},         {"+5", 5},
-        {"-12", -12},        {"abc", 0},            {"", 0},
-        {"- 3", 0},          {"2147483648", INT32_MAX}, {"-2147483649", INT32_MIN},
-        {std::string(60, '9'), INT32_MAX},          {"0010", 10},
+        {"42", 42},
+        {"  \t7x", 7},
+        {"+5", 5},
+        {"-12", -12},
+        {"abc", 0},
+        {"", 0},
+        {"- 3", 0},
+        {"2147483648", INT32_MAX},
+        {"-2147483649", INT32_MIN},
+        {std::string(60, '9'), INT32_MAX},
+        {"0010", 10},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseCellNumber(c.text), c.expected) << c.text;

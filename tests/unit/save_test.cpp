@@ -48,8 +48,8 @@ TEST(SaveTest, AnEditMovesTheNextTextAndASecondSaveBacksUpTheFirst) {
     EXPECT_FALSE(f.editor.documentChanged);
 
     std::vector<uint8_t> expected = TwoEntryExample();
-    expected[4] = 47;               // chunkSize
-    expected[36] = 4;               // the second text's offset
+    expected[4] = 47;  // chunkSize
+    expected[36] = 4;  // the second text's offset
     expected.resize(40);
     for (const char c : std::string("ABC\0BC\0", 7)) {
         expected.push_back(static_cast<uint8_t>(c));
@@ -174,8 +174,12 @@ TEST(SaveTest, AWriteThatFailsAfterTheRenamePutsTheFileBack) {
     EXPECT_EQ(ReadBytes(path + ".bak"), TwoEntryExample());
 }
 
-bool RenameFails(const std::string&) { return false; }
-int32_t FailWithoutWriting(const std::string&, const uint8_t*, int32_t) { return -2; }
+bool RenameFails(const std::string&) {
+    return false;
+}
+int32_t FailWithoutWriting(const std::string&, const uint8_t*, int32_t) {
+    return -2;
+}
 
 TEST(SaveTest, AFailedWriteWithoutARenameLeavesTheOldBackupAlone) {
     EditorFixture f;
