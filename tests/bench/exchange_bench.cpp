@@ -76,8 +76,7 @@ const std::string& ExportedFile(int entries) {
 
 void SetEntries(benchmark::State& state, std::size_t bytes) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
 void Export(benchmark::State& state) {

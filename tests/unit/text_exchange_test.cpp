@@ -40,7 +40,7 @@ std::vector<TextRow> RowsOf(const TableEntryList& list) {
 
 // The editor over headless seams, with a lang.ini whose every text names its key.
 class ExchangeCommands : public testing::Test {
-protected:
+  protected:
     ExchangeCommands() {
         std::string ini = "[ENG]\r\n";
         for (const char* key : {"Info_TextSaveOK", "Error_SaveFailed", "Working_LoadingText",
@@ -78,35 +78,45 @@ struct ImportCase {
     std::vector<TextRow> rows;
 };
 
-std::string Text(const char* s, std::size_t n) { return {s, n}; }
+std::string Text(const char* s, std::size_t n) {
+    return {s, n};
+}
 
 // Every corner of the reader in one place; the reason is in each name.
 const ImportCase kImportCases[] = {
-    {"export_form", "1\t1a2b\tStart\r\n2\t9f3e0c41\tOptions\r\n",
+    {"export_form",
+     "1\t1a2b\tStart\r\n2\t9f3e0c41\tOptions\r\n",
      {{"1", "1a2b", "Start"}, {"2", "9f3e0c41", "Options"}}},
-    {"last_line_without_crlf_runs_to_end", "1\ta\tx\r\n2\tb\tlast value",
+    {"last_line_without_crlf_runs_to_end",
+     "1\ta\tx\r\n2\tb\tlast value",
      {{"1", "a", "x"}, {"2", "b", "last value"}}},
     {"blank_lines_after_last_tab_line_ignored", "1\ta\tx\r\n\r\n\r\n\r\n", {{"1", "a", "x"}}},
-    {"blank_line_between_gives_empty_row", "1\ta\tx\r\n\r\n2\tb\ty\r\n",
+    {"blank_line_between_gives_empty_row",
+     "1\ta\tx\r\n\r\n2\tb\ty\r\n",
      {{"1", "a", "x"}, {"", "", ""}, {"2", "b", "y"}}},
     {"two_fields_leave_value_empty", "1\ta\r\n2\tb\ty\r\n", {{"1", "a", ""}, {"2", "b", "y"}}},
-    {"fourth_and_later_fields_dropped", "1\ta\tx\tfour\tfive\r\n2\tb\ty\r\n",
+    {"fourth_and_later_fields_dropped",
+     "1\ta\tx\tfour\tfive\r\n2\tb\ty\r\n",
      {{"1", "a", "x"}, {"2", "b", "y"}}},
     {"lf_only_lines_give_one_row", "1\ta\tx\n2\tb\ty\n3\tc\tz\n", {{"1", "a", "x\n2"}}},
     {"cr_without_lf_loses_next_byte", "1\ta\tx\r2\tb\ty\r\n", {{"1", "a", "x"}, {"", "b", "y"}}},
     {"lf_inside_value_passes", "1\ta\tline\none\r\n", {{"1", "a", "line\none"}}},
     {"tab_inside_value_splits_it", "1\ta\tleft\tright\r\n", {{"1", "a", "left"}}},
     {"line_without_tab_after_last_tab_not_read", "1\ta\tx\r\nno tab here\r\n", {{"1", "a", "x"}}},
-    {"short_lines_read_while_tabs_follow", "1\ta\tx\r\n2\tb\r\nc\td\r\n",
+    {"short_lines_read_while_tabs_follow",
+     "1\ta\tx\r\n2\tb\r\nc\td\r\n",
      {{"1", "a", "x"}, {"2", "b", ""}, {"c", "d", ""}}},
-    {"field_after_last_tab_then_more_lines", "1\ta\tx\r\n2\tlast\r\nignored\r\n",
+    {"field_after_last_tab_then_more_lines",
+     "1\ta\tx\r\n2\tlast\r\nignored\r\n",
      {{"1", "a", "x"}, {"2", "last", ""}}},
     {"empty_file", "", {{"", "", ""}}},
     {"one_byte_file", "7", {{"", "", ""}}},
     {"one_tab_file", "\t", {{"", "", ""}}},
     {"two_bytes_without_separator", "ab", {{"ab", "", ""}}},
     {"crlf_only", "\r\n", {{"", "", ""}}},
-    {"zero_byte_ends_text", Text("1\ta\tx\r\n2\tb\0\ty\r\n", 15), {{"1", "a", "x"}, {"2", "b", ""}}},
+    {"zero_byte_ends_text",
+     Text("1\ta\tx\r\n2\tb\0\ty\r\n", 15),
+     {{"1", "a", "x"}, {"2", "b", ""}}},
     // The byte after a CR is skipped even when it is a TAB; no row is started this close to
     // the end, so the last field has nowhere to go.
     {"cr_then_tab_near_end_drops_last_field", "a\r\tb", {{"a", "", ""}}},
@@ -127,7 +137,8 @@ TEST(TextImport, ParsesEveryCornerAsTheEditorAlwaysHas) {
 
 TEST(TextImport, FieldsOfAnyLengthAreReadWhole) {
     const std::string longValue(70000, 'q');
-    const auto rows = ParseTextRows(Bytes("1\t" + std::string(3000, 'L') + "\t" + longValue + "\r\n"));
+    const auto rows =
+        ParseTextRows(Bytes("1\t" + std::string(3000, 'L') + "\t" + longValue + "\r\n"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1].size(), 3000u);
     EXPECT_EQ(rows[0][2], longValue);
@@ -139,10 +150,10 @@ TEST(TextExport, TwoEntryExampleIsWrittenByteForByte) {
     AddRow(list, "1", "1a2b", "Start");
     AddRow(list, "2", "9f3e0c41", "Options");
     ASSERT_EQ(WriteListAsText(list, dir.File("out.txt")), 0);
-    const std::vector<uint8_t> expected = {
-        0x31, 0x09, 0x31, 0x61, 0x32, 0x62, 0x09, 0x53, 0x74, 0x61, 0x72, 0x74, 0x0D, 0x0A,
-        0x32, 0x09, 0x39, 0x66, 0x33, 0x65, 0x30, 0x63, 0x34, 0x31, 0x09, 0x4F, 0x70, 0x74,
-        0x69, 0x6F, 0x6E, 0x73, 0x0D, 0x0A};
+    const std::vector<uint8_t> expected = {0x31, 0x09, 0x31, 0x61, 0x32, 0x62, 0x09, 0x53, 0x74,
+                                           0x61, 0x72, 0x74, 0x0D, 0x0A, 0x32, 0x09, 0x39, 0x66,
+                                           0x33, 0x65, 0x30, 0x63, 0x34, 0x31, 0x09, 0x4F, 0x70,
+                                           0x74, 0x69, 0x6F, 0x6E, 0x73, 0x0D, 0x0A};
     EXPECT_EQ(ReadBytes(dir.File("out.txt")), expected);
 
     // The rows go out in the order the list shows them.
@@ -286,8 +297,8 @@ std::vector<std::string> TextsIn(const std::string& path) {
 TEST(TextExchangeRoundTrip, EveryColumnSortGivesEachEntryItsOwnTextAfterASave) {
     test::LanguageFixture f;
     f.hashes = {0x1a2b, 0x9f3e0c41, 0, 0xffffffff, 7, 12, 0x100, 0xff, 9, 10, 11};
-    f.texts = {"Start", "Options", "", "two\nlines", std::string(3000, 'x'), "B", "b", "a",
-               "Quit", "10", "9"};
+    f.texts = {"Start", "Options", "",   "two\nlines", std::string(3000, 'x'), "B", "b",
+               "a",     "Quit",    "10", "9"};
     for (int column = 0; column < kColumnCount; ++column) {
         for (int clicks = 1; clicks <= 2; ++clicks) {
             test::EditorFixture fx;
@@ -302,8 +313,8 @@ TEST(TextExchangeRoundTrip, EveryColumnSortGivesEachEntryItsOwnTextAfterASave) {
             ASSERT_EQ(fx.list.GetRowCount(), static_cast<int>(f.texts.size()));
             fx.Save();
 
-            const std::string where = "column " + std::to_string(column) + ", clicks " +
-                                      std::to_string(clicks);
+            const std::string where =
+                "column " + std::to_string(column) + ", clicks " + std::to_string(clicks);
             EXPECT_EQ(fx.status.Part(0), test::Ui("Info_SaveOK")) << where;
             EXPECT_EQ(TextsIn(path), f.texts) << where;
             EXPECT_EQ(ReadBytes(path), f.Build()) << where;
@@ -327,8 +338,7 @@ TEST(TextExchangeRoundTrip, OpeningAnotherFileAfterAnImportOffersToSave) {
 
     fx.messages.QueueAnswer(true);
     fx.OpenBytes(f.Build(), "other.bin");
-    EXPECT_EQ(fx.messages.Questions(),
-              (std::vector<std::string>{test::Ui("QuestionSaveChanges")}));
+    EXPECT_EQ(fx.messages.Questions(), (std::vector<std::string>{test::Ui("QuestionSaveChanges")}));
     EXPECT_EQ(TextsIn(path), (std::vector<std::string>{"jeden", "dwa"}));
 }
 
