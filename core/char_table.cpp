@@ -52,7 +52,7 @@ int32_t ParseNumber(std::span<const uint8_t> field) {
             i += 2;
         }
     }
-    // One past the largest magnitude, so that saturation is known once it is reached.
+    // 2^31 is the magnitude of INT32_MIN and one past INT32_MAX; larger ones saturate there.
     constexpr int64_t kLimit = int64_t{1} << 31;
     int64_t magnitude = 0;
     for (; i < field.size(); ++i) {

@@ -44,7 +44,7 @@ void ComposedMap(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBytes));
 }
 
 void LiteralPairLoop(benchmark::State& state) {
@@ -63,7 +63,7 @@ void LiteralPairLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBytes));
 }
 
 void ComposeMaps(benchmark::State& state) {

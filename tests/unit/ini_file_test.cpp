@@ -2,6 +2,8 @@
 // portable reader and writer natively, the system's functions in the Windows build (run
 // under Wine). Where the two may lay out a rewritten file differently (blank lines, line
 // breaks, blanks around '='), a case compares lines rather than bytes.
+// Under Wine the temporary folder is a drive path (C:\users\...\Temp\), which the system's
+// functions take as it is; a bare file name would send them to the Windows folder instead.
 #include "editor/ini_file.h"
 
 #include <gtest/gtest.h>
