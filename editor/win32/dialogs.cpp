@@ -44,20 +44,20 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 INT_PTR CALLBACK FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        InitFindDialog(dialog, lParam);
-        break;
-    case WM_CLOSE:
-        // Hidden, not destroyed: the query and the last result stay for the next time.
-        ShowWindow(dialog, SW_HIDE);
-        break;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDC_FIND_BUTTON) {
-            RunFind(dialog);
-        }
-        break;
-    default:
-        break;
+        case WM_INITDIALOG:
+            InitFindDialog(dialog, lParam);
+            break;
+        case WM_CLOSE:
+            // Hidden, not destroyed: the query and the last result stay for the next time.
+            ShowWindow(dialog, SW_HIDE);
+            break;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDC_FIND_BUTTON) {
+                RunFind(dialog);
+            }
+            break;
+        default:
+            break;
     }
     return FALSE;
 }

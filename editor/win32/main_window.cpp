@@ -16,13 +16,18 @@ static_assert(IDM_ABOUT == kCommandAbout && IDM_EXIT == kCommandExit &&
               IDM_SAVE_TO_FILE == kCommandSaveToFile &&
               IDM_LOAD_FROM_FILE == kCommandLoadFromFile && IDM_FIND == kCommandFind);
 
-constexpr DWORD kEditBoxStyle = 0x50800044;  // WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL
+constexpr DWORD kEditBoxStyle =
+    0x50800044;  // WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL
 constexpr DWORD kApplyButtonStyle = 0x50000000;  // WS_CHILD | WS_VISIBLE
 constexpr int kBelowList = 120;
 
-App* AppOf(HWND window) { return reinterpret_cast<App*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
+App* AppOf(HWND window) {
+    return reinterpret_cast<App*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
 
-HMENU ControlId(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+HMENU ControlId(int id) {
+    return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+}
 
 // The child controls; the editor's own part then loads the table and writes the first status.
 void CreateControls(App& app, HWND mainWindow) {
@@ -114,9 +119,8 @@ struct MessageHandler {
 };
 
 constexpr MessageHandler kHandlers[] = {
-    {WM_CLOSE, &OnClose, true},   {WM_DESTROY, &OnDestroy, false},
-    {WM_SIZE, &OnSize, false},    {WM_PAINT, &OnPaint, false},
-    {WM_NOTIFY, &OnNotify, true}, {WM_COMMAND, &OnCommand, false},
+    {WM_CLOSE, &OnClose, true},  {WM_DESTROY, &OnDestroy, false}, {WM_SIZE, &OnSize, false},
+    {WM_PAINT, &OnPaint, false}, {WM_NOTIFY, &OnNotify, true},    {WM_COMMAND, &OnCommand, false},
 };
 
 }  // namespace
@@ -157,9 +161,9 @@ bool CreateMainWindow(App& app, HINSTANCE instance, int showCommand) {
         return false;
     }
     handles.mainWindow = window;
-    app.editor = std::make_unique<Editor>(EditorSeams{app.list, app.status, app.view, app.dialogs,
-                                                      app.messages, app.settings, app.uiText,
-                                                      window});
+    app.editor =
+        std::make_unique<Editor>(EditorSeams{app.list, app.status, app.view, app.dialogs,
+                                             app.messages, app.settings, app.uiText, window});
     app.dispatcher = std::make_unique<Dispatcher>(*app.editor);
     InitCommonControls();
     app.status.Create(window);
@@ -169,9 +173,9 @@ bool CreateMainWindow(App& app, HINSTANCE instance, int showCommand) {
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     app.findSource = {&app.list, &app.uiText};
-    handles.findDialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_FIND), window,
-                                            &FindDialogProc,
-                                            reinterpret_cast<LPARAM>(&app.findSource));
+    handles.findDialog =
+        CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_FIND), window, &FindDialogProc,
+                           reinterpret_cast<LPARAM>(&app.findSource));
     return true;
 }
 

@@ -11,18 +11,21 @@ struct ItemText {
 };
 
 constexpr ItemText kItemTexts[] = {
-    {IDM_OPEN, "Menu_Open"},         {IDM_SAVE, "Menu_Save"},
-    {IDM_EXIT, "Menu_Exit"},         {IDM_FIND, "Menu_Find"},
-    {IDM_SAVE_TO_FILE, "Menu_SaveToFile"}, {IDM_LOAD_FROM_FILE, "Menu_LoadFromFile"},
-    {IDM_ABOUT, "Menu_About"},       {IDM_UPDATE, "Menu_Update"},
+    {IDM_OPEN, "Menu_Open"},
+    {IDM_SAVE, "Menu_Save"},
+    {IDM_EXIT, "Menu_Exit"},
+    {IDM_FIND, "Menu_Find"},
+    {IDM_SAVE_TO_FILE, "Menu_SaveToFile"},
+    {IDM_LOAD_FROM_FILE, "Menu_LoadFromFile"},
+    {IDM_ABOUT, "Menu_About"},
+    {IDM_UPDATE, "Menu_Update"},
 };
 
 // Drop-down titles by position; position 3, Language, keeps the resource's texts.
 constexpr ItemText kTitleTexts[] = {
     {0, "MenuM_File"}, {1, "MenuM_List"}, {2, "MenuM_Update"}, {4, "MenuM_About"}};
 
-constexpr int kDocumentCommands[] = {IDM_FIND, IDM_SAVE_TO_FILE, IDM_LOAD_FROM_FILE,
-                                     IDM_SAVE};
+constexpr int kDocumentCommands[] = {IDM_FIND, IDM_SAVE_TO_FILE, IDM_LOAD_FROM_FILE, IDM_SAVE};
 
 }  // namespace
 

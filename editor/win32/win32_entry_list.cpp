@@ -22,7 +22,9 @@ struct SortState {
 };
 SortState sortState;
 
-LPARAM ToLParam(const void* pointer) { return reinterpret_cast<LPARAM>(pointer); }
+LPARAM ToLParam(const void* pointer) {
+    return reinterpret_cast<LPARAM>(pointer);
+}
 
 // Up to size - 1 bytes of a cell. A text that does not fit may come back filling the whole
 // buffer without a terminating zero, so the length is looked for within the buffer only.
@@ -36,7 +38,9 @@ std::string ReadCell(HWND list, int column, int row, int size) {
     return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
 }
 
-bool IsLeadByte(uint8_t byte) { return IsDBCSLeadByte(byte) != FALSE; }
+bool IsLeadByte(uint8_t byte) {
+    return IsDBCSLeadByte(byte) != FALSE;
+}
 
 void SetItemText(HWND list, const std::string& text, int column, int row) {
     LVITEMA item{};
@@ -51,10 +55,9 @@ void SetItemText(HWND list, const std::string& text, int column, int row) {
 
 HWND CreateList(HWND parent, int x, int y, int width, int height, DWORD extendedListStyle,
                 int controlId) {
-    HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", kListStyle, x, y, width,
-                                height, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)), nullptr,
-                                nullptr);
+    HWND list =
+        CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", kListStyle, x, y, width, height, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)), nullptr, nullptr);
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(extendedListStyle));
     return list;
 }
@@ -76,10 +79,10 @@ void AddColumn(HWND list, int position, int width, const std::string& title) {
 }
 
 int CALLBACK CompareRows(LPARAM itemData1, LPARAM itemData2, LPARAM sortKind) {
-    const std::string a = ReadCell(sortState.list, sortState.column,
-                                   static_cast<int>(itemData1), kCompareBufferSize);
-    const std::string b = ReadCell(sortState.list, sortState.column,
-                                   static_cast<int>(itemData2), kCompareBufferSize);
+    const std::string a =
+        ReadCell(sortState.list, sortState.column, static_cast<int>(itemData1), kCompareBufferSize);
+    const std::string b =
+        ReadCell(sortState.list, sortState.column, static_cast<int>(itemData2), kCompareBufferSize);
     return CompareRowTexts(a, b, static_cast<int32_t>(sortKind), &IsLeadByte);
 }
 
@@ -114,7 +117,9 @@ int Win32EntryList::GetSelectionMark() const {
     return static_cast<int>(SendMessageA(list_, LVM_GETSELECTIONMARK, 0, 0));
 }
 
-void Win32EntryList::DeleteAllRows() { SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0); }
+void Win32EntryList::DeleteAllRows() {
+    SendMessageA(list_, LVM_DELETEALLITEMS, 0, 0);
+}
 
 void Win32EntryList::SetRedraw(bool on) {
     SendMessageA(list_, WM_SETREDRAW, on ? 1 : 0, 0);
@@ -147,7 +152,8 @@ void Win32EntryList::SortByColumn(int column, bool numeric, bool ascending) {
     } else if (ascending) {
         kind = SortKind::TextAscending;
     }
-    SendMessageA(list_, LVM_SORTITEMS, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(&CompareRows));
+    SendMessageA(list_, LVM_SORTITEMS, static_cast<WPARAM>(kind),
+                 reinterpret_cast<LPARAM>(&CompareRows));
     // Item data must equal the position again before the next sort. The descriptor that sets
     // it also empties the first cell, so the ID is written back.
     const int rows = GetRowCount();

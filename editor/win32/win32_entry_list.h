@@ -9,7 +9,8 @@
 
 namespace lexinor {
 
-inline constexpr DWORD kListStyle = 0x5000000D;  // WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS
+inline constexpr DWORD kListStyle =
+    0x5000000D;  // WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS
 inline constexpr DWORD kListExtendedStyle = 0x21;  // LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT
 inline constexpr COLORREF kListBackground = RGB(200, 200, 200);
 inline constexpr COLORREF kListTextBackground = RGB(236, 240, 178);

@@ -36,7 +36,9 @@ void Win32MainWindowView::SetDocumentMenus(bool enabled) {
     lexinor::SetDocumentMenus(handles.mainMenu, enabled);
 }
 
-void Win32MainWindowView::ShowFindDialog() { ShowWindow(handles.findDialog, SW_SHOW); }
+void Win32MainWindowView::ShowFindDialog() {
+    ShowWindow(handles.findDialog, SW_SHOW);
+}
 
 void Win32MainWindowView::ShowAboutDialog() {
     DialogBoxParamA(handles.instance, MAKEINTRESOURCEA(IDD_ABOUT), handles.mainWindow,
@@ -47,6 +49,8 @@ void Win32MainWindowView::OpenWebPage(const std::string& address) {
     ShellExecuteA(nullptr, "open", address.c_str(), "", "", SW_SHOWNORMAL);
 }
 
-void Win32MainWindowView::Destroy() { DestroyWindow(handles.mainWindow); }
+void Win32MainWindowView::Destroy() {
+    DestroyWindow(handles.mainWindow);
+}
 
 }  // namespace lexinor

@@ -1,6 +1,7 @@
 // Win32EntryList on a real SysListView32 under Wine: message layouts, buffer sizes and the
 // platform's sort with our comparison.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -51,7 +52,8 @@ protected:
     }
 
     [[nodiscard]] int ColumnWidth(int column) const {
-        return static_cast<int>(SendMessageA(handle_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+        return static_cast<int>(
+            SendMessageA(handle_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
     }
 
     test::HostWindow host_;
@@ -64,7 +66,8 @@ TEST_F(Win32EntryListTest, IsCreatedWithItsStylesAndColours) {
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(handle_, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE,
               static_cast<DWORD>(WS_EX_CLIENTEDGE));
     EXPECT_EQ(SendMessageA(handle_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), 0x21);
-    EXPECT_EQ(static_cast<COLORREF>(SendMessageA(handle_, LVM_GETBKCOLOR, 0, 0)), RGB(200, 200, 200));
+    EXPECT_EQ(static_cast<COLORREF>(SendMessageA(handle_, LVM_GETBKCOLOR, 0, 0)),
+              RGB(200, 200, 200));
     EXPECT_EQ(static_cast<COLORREF>(SendMessageA(handle_, LVM_GETTEXTBKCOLOR, 0, 0)),
               RGB(236, 240, 178));
     EXPECT_EQ(ColumnWidth(0), 50);
@@ -74,7 +77,8 @@ TEST_F(Win32EntryListTest, IsCreatedWithItsStylesAndColours) {
 
 // Every length around the first read's buffer of 2048 bytes comes back whole.
 TEST_F(Win32EntryListTest, CellTextsOfAnyLengthReadBackWhole) {
-    const std::size_t lengths[] = {0, 1, 48, 49, 50, 2046, 2047, 2048, 2049, 4095, 4096, 5000, 20000};
+    const std::size_t lengths[] = {0,    1,    48,   49,   50,   2046, 2047,
+                                   2048, 2049, 4095, 4096, 5000, 20000};
     for (const std::size_t length : lengths) {
         std::string text(length, 'x');
         for (std::size_t i = 0; i < length; ++i) {
@@ -145,7 +149,8 @@ TEST_F(Win32EntryListTest, SortsByNumbersAndTextsAndRenumbersItemData) {
     EXPECT_EQ(Column(kColumnId), expected);  // "10" after "9" as numbers
     for (int row = 0; row < list_.GetRowCount(); ++row) {
         EXPECT_EQ(ItemData(row), row);
-        EXPECT_EQ(list_.GetCellText(kColumnValue, row), "text " + list_.GetCellText(kColumnId, row));
+        EXPECT_EQ(list_.GetCellText(kColumnValue, row),
+                  "text " + list_.GetCellText(kColumnId, row));
     }
 
     list_.SortByColumn(kColumnLabel, false, true);
@@ -172,7 +177,10 @@ TEST_F(Win32EntryListTest, SortsHashesAsTextAndBadNumbersAsZero) {
 
 // Bytes above 0x7f compare unsigned: a Polish letter sorts after every ASCII letter.
 TEST_F(Win32EntryListTest, TextSortComparesBytesUnsigned) {
-    AddRow("1", "\xb9" "a", "");
+    AddRow("1",
+           "\xb9"
+           "a",
+           "");
     AddRow("2", "za", "");
     AddRow("3", "Aa", "");
     list_.SortByColumn(kColumnLabel, false, true);

@@ -2,6 +2,7 @@
 // A plain top-level window to put single controls into, and small Win32 helpers for the tests.
 
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <string>
@@ -66,8 +67,8 @@ public:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "LexinorTestHost";
         RegisterClassExA(&wc);
-        window_ = CreateWindowExA(0, "LexinorTestHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 800,
-                                  600, nullptr, nullptr, wc.hInstance, nullptr);
+        window_ = CreateWindowExA(0, "LexinorTestHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
     }
     ~HostWindow() {
         DestroyWindow(window_);

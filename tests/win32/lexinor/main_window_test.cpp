@@ -1,6 +1,7 @@
 // The whole main window under Wine: real controls, menus, INI functions and files; the file
 // dialogs and message boxes scripted.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -28,14 +29,18 @@ std::string MenuText(HMENU menu, UINT item, UINT flags) {
 }
 
 std::string StatusText(HWND status, int part) {
-    const auto length = LOWORD(SendMessageA(status, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0));
+    const auto length =
+        LOWORD(SendMessageA(status, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0));
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part),
+                 reinterpret_cast<LPARAM>(text.data()));
     text.resize(length);
     return text;
 }
 
-std::vector<int> Rect(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+std::vector<int> Rect(const RECT& r) {
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -96,7 +101,8 @@ protected:
         LVITEMA state{};
         state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageA(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+        SendMessageA(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&state));
         SendMessageA(List(), LVM_SETSELECTIONMARK, 0, row);
         SendMessageA(List(), WM_KEYDOWN, VK_RETURN, 0);
         test::PumpMessages();
@@ -106,7 +112,8 @@ protected:
     void ClickColumn(int column) {
         HWND header = reinterpret_cast<HWND>(SendMessageA(List(), LVM_GETHEADER, 0, 0));
         RECT item{};
-        SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+        SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                     reinterpret_cast<LPARAM>(&item));
         const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
         SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
         SendMessageA(header, WM_LBUTTONUP, 0, at);
@@ -190,7 +197,8 @@ TEST_F(MainWindowTest, StartsCenteredWithItsClassControlsAndTexts) {
         item.mask = HDI_TEXT;
         item.pszText = title;
         item.cchTextMax = sizeof(title);
-        SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+        SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(column),
+                     reinterpret_cast<LPARAM>(&item));
         titles.emplace_back(title);
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"ID", "Label", "Text"}));
@@ -315,7 +323,7 @@ TEST_F(MainWindowTest, LongTextsPassTheListAndTheEditBoxWhole) {
 TEST_F(MainWindowTest, ApplyAfterASortFollowsTheActivatedEntry) {
     Start();
     Open(WriteLanguageFile(5));
-    Activate(1);  // entry 2
+    Activate(1);             // entry 2
     ClickColumn(kColumnId);  // descending: entry 2 now stands in row 3
     SetWindowTextA(Edit(), "changed");
     ClickApply();
@@ -327,7 +335,8 @@ TEST_F(MainWindowTest, PolskiWritesTheSettingAndKeepsTheRunningTexts) {
     Start();
     Command(IDM_POLISH);
     char lang[16] = {};
-    GetPrivateProfileStringA("config", "Lang", "", lang, sizeof(lang), dir_.File("config.ini").c_str());
+    GetPrivateProfileStringA("config", "Lang", "", lang, sizeof(lang),
+                             dir_.File("config.ini").c_str());
     EXPECT_STREQ(lang, "POL");
     EXPECT_EQ(messages_.Shown(),
               (std::vector<std::string>{"Language set to: Polski\nRestart application."}));
@@ -344,8 +353,8 @@ TEST_F(MainWindowTest, PolishTextsComeFromThePolSection) {
 TEST_F(MainWindowTest, AMissingLanguageSectionShowsStringErrorInTheMenus) {
     Start("DEU");
     HMENU menu = app_.view.handles.mainMenu;
-    const UINT items[] = {IDM_OPEN, IDM_SAVE, IDM_EXIT, IDM_SAVE_TO_FILE, IDM_LOAD_FROM_FILE,
-                          IDM_FIND, IDM_UPDATE, IDM_ABOUT};
+    const UINT items[] = {IDM_OPEN,           IDM_SAVE, IDM_EXIT,   IDM_SAVE_TO_FILE,
+                          IDM_LOAD_FROM_FILE, IDM_FIND, IDM_UPDATE, IDM_ABOUT};
     for (const UINT id : items) {
         EXPECT_EQ(MenuText(menu, id, MF_BYCOMMAND), "String error") << id;
     }

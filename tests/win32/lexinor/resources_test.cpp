@@ -90,9 +90,12 @@ struct Dialog {
 };
 
 std::string ClassName(const std::string& name) {
-    if (name == "#128") return "button";
-    if (name == "#129") return "edit";
-    if (name == "#130") return "static";
+    if (name == "#128")
+        return "button";
+    if (name == "#129")
+        return "edit";
+    if (name == "#130")
+        return "static";
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     return lower;
@@ -101,9 +104,9 @@ std::string ClassName(const std::string& name) {
 Dialog ReadDialog(int id) {
     TemplateReader r(ResourceBytes(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)));  // RT_DIALOG
     Dialog d;
-    EXPECT_EQ(r.Word(), 1);  // dlgVer
+    EXPECT_EQ(r.Word(), 1);       // dlgVer
     EXPECT_EQ(r.Word(), 0xFFFF);  // an extended template
-    r.Dword();  // help id
+    r.Dword();                    // help id
     d.exStyle = r.Dword();
     d.style = r.Dword();
     const uint16_t count = r.Word();
@@ -209,7 +212,8 @@ TEST(ResourcesTest, AboutDialogTemplateIsExact) {
 // Each icon group holds one image of 32 x 32 pixels at 24 bits.
 TEST(ResourcesTest, IconsAreOne32By32ImageAt24Bits) {
     for (const int id : {IDI_LEXINOR, IDI_LEXINOR_SMALL}) {
-        const std::vector<uint8_t> group = ResourceBytes(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(14));
+        const std::vector<uint8_t> group =
+            ResourceBytes(MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(14));
         ASSERT_EQ(group.size(), 6u + 14u) << id;  // GRPICONDIR with one entry
         EXPECT_EQ(group[4], 1) << id;
         EXPECT_EQ(group[6], 32) << id;
@@ -250,8 +254,8 @@ TEST(ResourcesTest, VersionBlockNamesLexinorByCorvane) {
         char* text = nullptr;
         std::string query = "\\StringFileInfo\\041504b0\\";
         query.append(name);
-        ASSERT_TRUE(VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&text),
-                                   &length))
+        ASSERT_TRUE(
+            VerQueryValueA(block.data(), query.c_str(), reinterpret_cast<void**>(&text), &length))
             << name;
         EXPECT_STREQ(text, value) << name;
     }
@@ -267,14 +271,40 @@ TEST(ResourcesTest, ManifestBindsCommonControls6AsInvoker) {
 
 // Every key the editor looks up has a text in both languages; Polish is in code page 1250.
 TEST(ResourcesTest, LangIniHasEveryKeyInEnglishAndPolish) {
-    const char* keys[] = {
-        "ID", "Label", "Value", "Apply", "Ready", "LoadedTable", "QuestionSaveChanges",
-        "MenuM_File", "MenuM_List", "MenuM_Update", "MenuM_About", "Menu_Open", "Menu_Save",
-        "Menu_Exit", "Menu_SaveToFile", "Menu_LoadFromFile", "Menu_Find", "Menu_Update",
-        "Menu_About", "Info_Loaded", "Records", "Info_FileClosed", "Error_InvalidSize",
-        "Error_NotSupported", "Error_WrongVersion", "Info_SaveOK", "Error_SaveFailed",
-        "Error_ProcFailedSize", "Error_ProcFailedOffset", "Info_TextSaveOK",
-        "Working_LoadingText", "Info_LoadingTextOK", "Error_LoadingTextFailed", "RecordsFound"};
+    const char* keys[] = {"ID",
+                          "Label",
+                          "Value",
+                          "Apply",
+                          "Ready",
+                          "LoadedTable",
+                          "QuestionSaveChanges",
+                          "MenuM_File",
+                          "MenuM_List",
+                          "MenuM_Update",
+                          "MenuM_About",
+                          "Menu_Open",
+                          "Menu_Save",
+                          "Menu_Exit",
+                          "Menu_SaveToFile",
+                          "Menu_LoadFromFile",
+                          "Menu_Find",
+                          "Menu_Update",
+                          "Menu_About",
+                          "Info_Loaded",
+                          "Records",
+                          "Info_FileClosed",
+                          "Error_InvalidSize",
+                          "Error_NotSupported",
+                          "Error_WrongVersion",
+                          "Info_SaveOK",
+                          "Error_SaveFailed",
+                          "Error_ProcFailedSize",
+                          "Error_ProcFailedOffset",
+                          "Info_TextSaveOK",
+                          "Working_LoadingText",
+                          "Info_LoadingTextOK",
+                          "Error_LoadingTextFailed",
+                          "RecordsFound"};
     IniFile english;
     IniFile polish;
     english.SetPath("Z:" LEXINOR_RESOURCE_DIR "/lang.ini");

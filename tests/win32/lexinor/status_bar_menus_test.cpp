@@ -1,5 +1,6 @@
 // The status bar and the menu bar on real controls: part edges, texts, menu texts and states.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
@@ -24,9 +25,11 @@ std::array<int, 3> PartEdges(HWND status) {
 }
 
 std::string PartText(HWND status, int part) {
-    const auto length = LOWORD(SendMessageA(status, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0));
+    const auto length =
+        LOWORD(SendMessageA(status, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0));
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part),
+                 reinterpret_cast<LPARAM>(text.data()));
     text.resize(length);
     return text;
 }
@@ -82,14 +85,16 @@ TEST_F(MenuTest, ResourceHasTheLayoutOfTheMenuBar) {
     const std::array<std::string, 5> titles = {"&File", "List", "Update", "Language", "&About"};
     const std::array<std::vector<std::pair<UINT, std::string>>, 5> items = {{
         {{IDM_OPEN, "&Open"}, {IDM_SAVE, "&Save"}, {IDM_EXIT, "E&xit"}},
-        {{IDM_SAVE_TO_FILE, "Save to file..."}, {IDM_LOAD_FROM_FILE, "Load from file..."},
+        {{IDM_SAVE_TO_FILE, "Save to file..."},
+         {IDM_LOAD_FROM_FILE, "Load from file..."},
          {IDM_FIND, "Find"}},
         {{IDM_UPDATE, "Update..."}},
         {{IDM_POLISH, "Polski"}, {IDM_ENGLISH, "English"}},
         {{IDM_ABOUT, "&About ..."}},
     }};
     for (int position = 0; position < 5; ++position) {
-        EXPECT_EQ(ItemText(menu_, static_cast<UINT>(position), MF_BYPOSITION), titles[static_cast<std::size_t>(position)]);
+        EXPECT_EQ(ItemText(menu_, static_cast<UINT>(position), MF_BYPOSITION),
+                  titles[static_cast<std::size_t>(position)]);
         HMENU dropDown = GetSubMenu(menu_, position);
         ASSERT_NE(dropDown, nullptr);
         const auto& expected = items[static_cast<std::size_t>(position)];
@@ -130,8 +135,8 @@ TEST_F(MenuTest, AMissingSectionGivesStringErrorButForTheLanguageDropDown) {
     uiText.SetPath(path);
     uiText.SetSection("DEU");
     ApplyMenuTexts(menu_, uiText);
-    const UINT items[] = {IDM_OPEN, IDM_SAVE, IDM_EXIT, IDM_SAVE_TO_FILE, IDM_LOAD_FROM_FILE,
-                          IDM_FIND, IDM_UPDATE, IDM_ABOUT};
+    const UINT items[] = {IDM_OPEN,           IDM_SAVE, IDM_EXIT,   IDM_SAVE_TO_FILE,
+                          IDM_LOAD_FROM_FILE, IDM_FIND, IDM_UPDATE, IDM_ABOUT};
     for (const UINT id : items) {
         EXPECT_EQ(ItemText(menu_, id, MF_BYCOMMAND), "String error") << id;
     }

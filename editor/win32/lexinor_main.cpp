@@ -1,0 +1,29 @@
+// Lexinor's entry point: settings and texts, the main window, the message loop.
+#include <windows.h>
+
+#include <clocale>
+
+#include "common/win32/file_dialogs_win32.h"
+#include "common/win32/messages_win32.h"
+#include "editor/win32/main_window.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    // Case folding in Find and the text sort follow the user's locale.
+    std::setlocale(LC_ALL, "");
+    lexinor::Win32FileDialogs dialogs;
+    lexinor::Win32Messages messages;
+    lexinor::App app(dialogs, messages);
+    lexinor::ConfigureTexts(app);
+    lexinor::RegisterMainWindowClass(instance);
+    if (!lexinor::CreateMainWindow(app, instance, showCommand)) {
+        messages.ShowMessage(lexinor::kCreateWindowFailedText);
+        return 0;
+    }
+    // Neither accelerators nor the Find dialog's keyboard handling take part.
+    MSG message{};
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

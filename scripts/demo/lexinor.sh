@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Starts Lexinor under Wine beside a demo folder: a language file of 300 made-up texts, its
+# Labels.bin and a character table that config.ini names. Lexinor reads no command line: open
+# demo\Demo_English.bin with File > Open.
+# With no DISPLAY it runs on an Xvfb of its own, opens the demo file through the open dialog,
+# saves a screenshot, prints its path and ends.
+#   scripts/demo/lexinor.sh BUILD_DIR      (the win32 build folder)
+set -eu
+build=$(realpath "${1:?usage: lexinor.sh BUILD_DIR}")
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
+bin=$build/editor/win32
+[ -f "$bin/Lexinor.exe" ] || { echo "no Lexinor.exe in $bin: build the win32 preset first" >&2; exit 1; }
+
+python3 "$here/lexinor_demo_files.py" "$bin/demo" --entries 300
+# Keeps the language the user chose from the menu.
+lang=$(sed -n 's/^Lang=\([A-Za-z]*\).*/\1/p' "$bin/config.ini" 2>/dev/null | head -1)
+printf '[config]\r\nLang=%s\r\nTable=demo\\demo_chars.txt\r\n' "${lang:-ENG}" >"$bin/config.ini"
+echo "Demo folder: $bin/demo (Demo_English.bin, Labels.bin, demo_chars.txt)"
+
+root=$build/wine-demo
+export WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$root/prefix
+cd "$bin"
+if [ -n "${DISPLAY:-}" ]; then
+    # The harness makes the prefix once (on a display of its own).
+    LEXINOR_WINE_ROOT=$root "$src/cmake/wine-harness" run cmd /c exit >/dev/null 2>&1 || true
+    echo "Starting Lexinor; open demo\\Demo_English.bin with File > Open."
+    exec wine Lexinor.exe
+fi
+
+"$src/cmake/wine-harness" start "$root"
+read -r _ display <"$root/xvfb"
+export DISPLAY=$display
+wine Lexinor.exe &
+pid=$!
+stop() {
+    kill "$pid" 2>/dev/null || true
+    "$src/cmake/wine-harness" stop "$root"
+}
+trap stop EXIT
+
+find_window() {
+    local i id
+    for i in $(seq 1 100); do
+        id=$(xdotool search --name "$1" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+# A window takes the keyboard once it is mapped, a moment after it has its name.
+focus() {
+    local i
+    for i in $(seq 1 50); do
+        xdotool windowfocus "$1" 2>/dev/null && return 0
+        sleep 0.2
+    done
+    return 1
+}
+main=$(find_window '^Lexinor by Corvane$') || { echo "Lexinor did not start" >&2; exit 1; }
+focus "$main"
+sleep 0.5
+xdotool key alt+f
+sleep 0.5
+xdotool key o
+if open=$(find_window '^Open$'); then
+    focus "$open"
+    sleep 0.3
+    path="Z:$bin/demo/Demo_English.bin"
+    xdotool type --delay 10 "${path//\//\\}"
+    xdotool key Return
+    find_window 'Demo_English\.bin - Lexinor by Corvane$' >/dev/null || true
+    sleep 1
+fi
+mkdir -p "$build/screenshots"
+shot=$build/screenshots/lexinor-demo.png
+import -window root "$shot"
+echo "Screenshot: $shot"
