@@ -66,7 +66,7 @@ const char* const kKeys[] = {"Ready",
                              "Error_ProcFailedSize"};
 
 class LexinorCli : public testing::Test {
-  protected:
+protected:
     LexinorCli() {
         std::filesystem::copy_file(GetExeDirectory() + kProgram, dir.File(kProgram));
         std::string eng = "[ENG]\r\n";

@@ -93,7 +93,7 @@ TEST(FindTexts, FoldsLettersOfTheLocalesCodePage) {
 #ifdef _WIN32
     const char* polish = std::setlocale(LC_ALL, "Polish_Poland.1250");
 #else
-    // glibc offers code page 1250 only where a locale for it was generated.
+    // glibc has this locale only where it was generated (the build does, for one test run).
     const char* polish = std::setlocale(LC_ALL, "pl_PL.CP1250");
 #endif
     const bool available = polish != nullptr;

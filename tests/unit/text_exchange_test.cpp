@@ -40,7 +40,7 @@ std::vector<TextRow> RowsOf(const TableEntryList& list) {
 
 // The editor over headless seams, with a lang.ini whose every text names its key.
 class ExchangeCommands : public testing::Test {
-  protected:
+protected:
     ExchangeCommands() {
         std::string ini = "[ENG]\r\n";
         for (const char* key : {"Info_TextSaveOK", "Error_SaveFailed", "Working_LoadingText",

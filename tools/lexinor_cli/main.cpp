@@ -124,7 +124,7 @@ std::string CharsOf(const std::string& text) {
 
 // The editor behind headless seams, started as the editor starts.
 class Session {
-  public:
+public:
     Session()
         : editor_(EditorSeams{list_, status_, window_, dialogs_, messages_, settings_, uiText_}),
           dispatcher_(editor_) {
@@ -315,7 +315,7 @@ class Session {
         return kExitFailed;
     }
 
-  private:
+private:
     // The file a save would write for the rows of list, without writing it.
     bool SaveImage(TableEntryList& list, std::vector<std::string>& texts,
                    std::vector<uint8_t>& image) {
