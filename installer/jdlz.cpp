@@ -53,12 +53,81 @@ inline void CopyMatch(uint8_t* dst, std::size_t dist, std::size_t len) {
         std::memcpy(dst, src, len);
         return;
     }
+    if (dist == 1) {
+        std::memset(dst, *src, len);
+        return;
+    }
     while (len > 0) {
         const std::size_t chunk = std::min(len, static_cast<std::size_t>(dst - src));
         std::memcpy(dst, src, chunk);
         dst += chunk;
         len -= chunk;
     }
+}
+
+// The same copy in whole chunks of Step bytes, so it may write up to Step - 1 bytes past len.
+// A distance of at least Step makes each chunk read only bytes already written.
+template <std::size_t Step>
+inline void CopyMatchWide(uint8_t* dst, std::size_t dist, std::size_t len) {
+    const uint8_t* src = dst - dist;
+    for (std::size_t i = 0; i < len; i += Step) {
+        std::memcpy(dst + i, src + i, Step);
+    }
+}
+
+// A repeat of a pattern shorter than 8 bytes: the first stretch byte by byte, up to a multiple
+// of the pattern at least 8 long, then whole chunks from that multiple back, which hold the
+// same bytes. Writes up to 7 bytes past len.
+inline void CopyShortPeriod(uint8_t* dst, std::size_t dist, std::size_t len) {
+    std::size_t period = dist;
+    while (period < 8) {
+        period += dist;
+    }
+    const std::size_t first = std::min(len, period);
+    const uint8_t* src = dst - dist;
+    for (std::size_t i = 0; i < first; ++i) {
+        dst[i] = src[i];
+    }
+    if (len > first) {
+        CopyMatchWide<8>(dst + first, period, len - first);
+    }
+}
+
+// The copies of the fast loop write up to this many bytes past a match or a literal run.
+constexpr std::size_t kWideSlack = 48;
+constexpr std::size_t kMaxMatchLength = 4098;
+// The most one pass of a loop reads: a match and two flag bytes.
+constexpr std::size_t kMaxTokenBytes = 4;
+
+// A match with room for wide copies: up to kWideSlack bytes past it may be written.
+inline void CopyMatchFast(uint8_t* dst, std::size_t dist, std::size_t len) {
+    if (dist >= 16) {
+        if (len <= 48) {
+            // Every far match: three chunks, no loop.
+            const uint8_t* src = dst - dist;
+            std::memcpy(dst, src, 16);
+            std::memcpy(dst + 16, src + 16, 16);
+            std::memcpy(dst + 32, src + 32, 16);
+        } else {
+            CopyMatchWide<16>(dst, dist, len);
+        }
+    } else if (dist >= 8) {
+        CopyMatchWide<8>(dst, dist, len);
+    } else {
+        CopyShortPeriod(dst, dist, len);
+    }
+}
+
+struct Match {
+    std::size_t length;
+    std::size_t distance;
+};
+
+inline Match DecodeMatch(unsigned b0, unsigned b1, bool near) {
+    if (near) {
+        return {(b0 >> 4) * 256 + b1 + 3, (b0 & 0x0F) + 1};
+    }
+    return {(b0 & 0x1F) + 3, (b0 >> 5) * 256 + b1 + 17};
 }
 
 }  // namespace
@@ -127,9 +196,39 @@ uint32_t ExpandJdlz(std::span<const uint8_t> archive, std::span<uint8_t> output)
     std::size_t pos = kJdlzMinArchiveSize;
     std::size_t outPos = 0;
 
+    // Fast loop, far from both ends: no token can run past the body or the output, so only the
+    // distance of a match needs a test, and copies may go in wide chunks.
+    while (end - pos >= kMaxTokenBytes + 8 && outEnd - outPos >= kMaxMatchLength + kWideSlack) {
+        if ((literalFlags & 1) == 0) {
+            const auto run = static_cast<std::size_t>(std::countr_zero(literalFlags));
+            std::memcpy(out + outPos, in + pos, 8);
+            outPos += run;
+            pos += run;
+            literalFlags >>= run;
+        } else {
+            const Match m = DecodeMatch(in[pos], in[pos + 1], (matchFormFlags & 1) != 0);
+            pos += 2;
+            matchFormFlags >>= 1;
+            if (m.distance > outPos) {
+                return 0;
+            }
+            CopyMatchFast(out + outPos, m.distance, m.length);
+            outPos += m.length;
+            literalFlags >>= 1;
+        }
+        if (literalFlags == 1) {
+            literalFlags = in[pos++] | kFlagMarker;
+        }
+        if (matchFormFlags == 1) {
+            matchFormFlags = in[pos++] | kFlagMarker;
+        }
+    }
+
+    // Careful loop for the rest: every token tested against both ends.
     while (pos != end) {
         if ((literalFlags & 1) == 0) {
-            // A run of literals up to the next match flag or the register's end.
+            // A run of literals up to the next match flag or the register's end; literals
+            // beyond a full output are skipped.
             const auto run = static_cast<std::size_t>(std::countr_zero(literalFlags));
             const std::size_t count = std::min(run, end - pos);
             const std::size_t fits = std::min(count, outEnd - outPos);
@@ -141,24 +240,18 @@ uint32_t ExpandJdlz(std::span<const uint8_t> archive, std::span<uint8_t> output)
             if (end - pos < 2) {
                 return 0;
             }
-            const unsigned b0 = in[pos];
-            const unsigned b1 = in[pos + 1];
+            const Match m = DecodeMatch(in[pos], in[pos + 1], (matchFormFlags & 1) != 0);
             pos += 2;
-            std::size_t length = 0;
-            std::size_t distance = 0;
-            if ((matchFormFlags & 1) != 0) {
-                length = (b0 >> 4) * 256 + b1 + 3;
-                distance = (b0 & 0x0F) + 1;
-            } else {
-                length = (b0 & 0x1F) + 3;
-                distance = (b0 >> 5) * 256 + b1 + 17;
-            }
             matchFormFlags >>= 1;
-            if (distance > outPos || length > outEnd - outPos) {
+            if (m.distance > outPos || m.length > outEnd - outPos) {
                 return 0;
             }
-            CopyMatch(out + outPos, distance, length);
-            outPos += length;
+            if (outEnd - outPos - m.length >= kWideSlack) {
+                CopyMatchFast(out + outPos, m.distance, m.length);
+            } else {
+                CopyMatch(out + outPos, m.distance, m.length);
+            }
+            outPos += m.length;
             literalFlags >>= 1;
         }
         if (literalFlags == 1) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/jdlz_reference.h"
 #include "tools/jdlz/jdlz_compress.h"
 
 namespace lexinor {
@@ -185,6 +186,63 @@ TEST(Jdlz, ExpandedSizeRefusesForgedSizesBeforeAnyAllocation) {
     EXPECT_EQ(JdlzExpandedSize(Archive(0xFFFFFFFF, {0x00, 0x00, 'a'})), 0u);
     EXPECT_EQ(JdlzExpandedSize(Archive(2049, {0x00, 0x00, 'a'})), 2049u);
     EXPECT_EQ(JdlzExpandedSize(Archive(2050, {0x00, 0x00, 'a'})), 0u);
+}
+
+// Archives of our compressor over random runs, repeats and noise, long enough for the
+// expander's fast loop, each also damaged in a few ways: the expander must agree with the plain
+// byte-by-byte one on every byte and every refusal.
+TEST(Jdlz, AgreesWithAPlainExpanderOnDamagedArchives) {
+    std::mt19937 rng(11);
+    int accepted = 0;
+    int refused = 0;
+    for (int round = 0; round < 40; ++round) {
+        Bytes input;
+        while (input.size() < 20000) {
+            const unsigned kind = rng() % 4;
+            const std::size_t n = 1 + rng() % 300;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (kind == 0) {
+                    input.push_back(static_cast<uint8_t>(rng()));
+                } else if (kind == 1) {
+                    input.push_back(static_cast<uint8_t>(round));
+                } else if (input.size() > 2100) {
+                    input.push_back(
+                        input[input.size() - (kind == 2 ? 1 + n % 16 : 17 + n * 7 % 2047)]);
+                }
+            }
+        }
+        const Bytes archive = CompressJdlz(input);
+        const auto damage = [&](Bytes a, int kind) {
+            if (kind == 1) {
+                a.resize(a.size() - rng() % 40);
+                a[12] = static_cast<uint8_t>(a.size());
+                a[13] = static_cast<uint8_t>(a.size() >> 8);
+            } else if (kind == 2) {
+                a[18 + rng() % (a.size() - 18)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+            } else if (kind == 3) {
+                a[8] = static_cast<uint8_t>(rng());
+                a[9] = static_cast<uint8_t>(rng());
+            } else if (kind == 4) {
+                a[10] = static_cast<uint8_t>(a[10] + 1);
+            }
+            return a;
+        };
+        for (int kind = 0; kind < 5; ++kind) {
+            const Bytes a = damage(archive, kind);
+            const auto expected = test::ReferenceExpandJdlz(a);
+            const uint32_t claimed = ReadJdlzHeader(a).uncompressedSize;
+            const auto e = Expand(a, claimed);
+            ASSERT_EQ(e.result != 0, expected.has_value()) << round << " " << kind;
+            if (expected) {
+                ++accepted;
+                ASSERT_EQ(e.output, *expected) << round << " " << kind;
+            } else {
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 60);
+    EXPECT_GT(refused, 15);
 }
 
 // Round trips through our compressor.

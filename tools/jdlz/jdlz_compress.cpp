@@ -9,6 +9,7 @@ namespace lexinor {
 namespace {
 
 constexpr std::size_t kMinMatch = 3;
+constexpr std::size_t kMinEmitted = 4;
 constexpr std::size_t kNearMaxDistance = 16;
 constexpr std::size_t kNearMaxLength = 4098;
 constexpr std::size_t kFarMaxDistance = 2064;
@@ -142,7 +143,7 @@ std::vector<uint8_t> CompressJdlz(std::span<const uint8_t> input) {
                 }
             }
         }
-        if (bestLength >= kMinMatch) {
+        if (bestLength >= kMinEmitted) {
             writer.Match(bestDistance, bestLength);
             for (std::size_t i = 0; i < bestLength; ++i) {
                 insert(pos + i);
