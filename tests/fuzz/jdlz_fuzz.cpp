@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (result != 0) {
         std::vector<uint8_t> larger;
         if (ExpandChecked(archive, outputSize + 17, larger) != result ||
-            !std::equal(output.begin(), output.begin() + result, larger.begin())) {
+            !std::equal(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(result),
+                        larger.begin())) {
             std::abort();
         }
     }
