@@ -120,7 +120,7 @@ struct MessageHandler {
 
 constexpr MessageHandler kHandlers[] = {
     {WM_CLOSE, &OnClose, true},  {WM_DESTROY, &OnDestroy, false}, {WM_SIZE, &OnSize, false},
-    {WM_PAINT, &OnPaint, false}, {WM_NOTIFY, &OnNotify, true},    {WM_COMMAND, &OnCommand, false},
+    {WM_PAINT, &OnPaint, false}, {WM_NOTIFY, &OnNotify, false},   {WM_COMMAND, &OnCommand, false},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <clocale>
 #include <string>
 #include <thread>
 #include <vector>
@@ -395,6 +396,34 @@ TEST_F(MainWindowTest, FindDialogButtonFillsTheResultsBox) {
     SendMessageA(GetDlgItem(Find(), IDC_FIND_BUTTON), BM_CLICK, 0, 0);
     test::PumpMessages();
     EXPECT_EQ(test::WindowText(GetDlgItem(Find(), IDC_FIND_RESULTS)), "Empty text.");
+}
+
+// Find folds letters of the locale's code page: in Polish (1250) 0xB9 and 0xA5 are one letter.
+TEST_F(MainWindowTest, FindFoldsPolishLettersUnderCodePage1250) {
+    ASSERT_NE(setlocale(LC_ALL, "Polish_Poland.1250"), nullptr);
+    Start();
+    test::LanguageFixture fixture;
+    fixture.hashes = {1, 2};
+    fixture.texts = {
+        "Wy\xa5"
+        "cigi",
+        "Opcje"};
+    Open(WriteFixture(fixture));
+    SetDlgItemTextA(Find(), IDC_FIND_QUERY, "\xb9");
+    SendMessageA(GetDlgItem(Find(), IDC_FIND_BUTTON), BM_CLICK, 0, 0);
+    test::PumpMessages();
+    const std::string result = test::WindowText(GetDlgItem(Find(), IDC_FIND_RESULTS));
+    setlocale(LC_ALL, "C");
+    EXPECT_EQ(result,
+              "Entries found: 1\r\n\r\n1\tWy\xa5"
+              "cigi\r\n\r\n");
+}
+
+TEST_F(MainWindowTest, CreationFailsWithoutTheWindowClass) {
+    UnregisterClassA(kMainWindowClass, GetModuleHandleA(nullptr));
+    EXPECT_FALSE(CreateMainWindow(app_, GetModuleHandleA(nullptr), SW_SHOW));
+    EXPECT_EQ(app_.editor, nullptr);
+    EXPECT_EQ(Main(), nullptr);
 }
 
 TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksOnce) {
