@@ -14,11 +14,13 @@ namespace {
 constexpr int kFirstReadSize = 2048;
 constexpr int kCompareBufferSize = 50;  // 49 bytes of a cell and the terminating zero
 
-// The list and column of the sort in progress: the platform's sort hands the comparison
-// only two item data values and one sort value.
+// The list and column of the sort in progress, with the compared part of every cell of that
+// column by row position (the item data). The cells are read before the sort starts: while
+// the control sorts, its rows are in motion and a position no longer names the row it did.
 struct SortState {
     HWND list = nullptr;
     int column = 0;
+    std::vector<std::string> keys;
 };
 SortState sortState;
 
@@ -79,11 +81,14 @@ void AddColumn(HWND list, int position, int width, const std::string& title) {
 }
 
 int CALLBACK CompareRows(LPARAM itemData1, LPARAM itemData2, LPARAM sortKind) {
-    const std::string a =
-        ReadCell(sortState.list, sortState.column, static_cast<int>(itemData1), kCompareBufferSize);
-    const std::string b =
-        ReadCell(sortState.list, sortState.column, static_cast<int>(itemData2), kCompareBufferSize);
-    return CompareRowTexts(a, b, static_cast<int32_t>(sortKind), &IsLeadByte);
+    const auto key = [](LPARAM itemData) -> std::string_view {
+        if (itemData < 0 || static_cast<std::size_t>(itemData) >= sortState.keys.size()) {
+            return {};
+        }
+        return sortState.keys[static_cast<std::size_t>(itemData)];
+    };
+    return CompareRowTexts(key(itemData1), key(itemData2), static_cast<int32_t>(sortKind),
+                           &IsLeadByte);
 }
 
 void Win32EntryList::InsertRow(const std::string& text, int position) {
@@ -145,7 +150,12 @@ void Win32EntryList::SetColumnWidth(int column, int width) {
 }
 
 void Win32EntryList::SortByColumn(int column, bool numeric, bool ascending) {
-    sortState = {list_, column};
+    sortState = {list_, column, {}};
+    const int count = GetRowCount();
+    sortState.keys.reserve(static_cast<std::size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        sortState.keys.push_back(ReadCell(list_, column, row, kCompareBufferSize));
+    }
     SortKind kind = SortKind::TextDescending;
     if (numeric) {
         kind = ascending ? SortKind::NumberAscending : SortKind::NumberDescending;
@@ -154,6 +164,7 @@ void Win32EntryList::SortByColumn(int column, bool numeric, bool ascending) {
     }
     SendMessageA(list_, LVM_SORTITEMS, static_cast<WPARAM>(kind),
                  reinterpret_cast<LPARAM>(&CompareRows));
+    sortState.keys = {};
     // Item data must equal the position again before the next sort. The descriptor that sets
     // it also empties the first cell, so the ID is written back.
     const int rows = GetRowCount();

@@ -21,7 +21,8 @@ void SetListColors(HWND list);
 void AddColumn(HWND list, int position, int width, const std::string& title);
 
 // The comparison LVM_SORTITEMS calls: two item data values (row positions before the sort)
-// and the SortKind, for the list and column recorded by the sort in progress.
+// and the SortKind; compares the first 49 bytes of the sorted column's cells in those rows, as
+// read when the sort started.
 int CALLBACK CompareRows(LPARAM itemData1, LPARAM itemData2, LPARAM sortKind);
 
 class Win32EntryList : public EntryList {
