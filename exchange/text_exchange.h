@@ -2,8 +2,8 @@
 // Moving all texts of the entry list to and from a TAB-separated text file: one line per row,
 // ID TAB Label TAB Value CR LF, no quoting or escaping.
 //
-// Reading follows the editor's historic parser exactly, odd corners included, so that files
-// that translators already keep read as they always did:
+// How a file reads is part of the format, odd corners included; files kept by translators
+// depend on it:
 //   - the text ends at its first zero byte;
 //   - a field ends at the first TAB or CR after it, whichever comes first; a CR ends the line
 //     and the byte after it (normally LF) is passed over unseen;

@@ -1,5 +1,6 @@
-// Text import parser on any bytes: it never fails to give a row, and the rows it gives, once
-// cleared of the bytes the format cannot carry, export and read back unchanged.
+// Text import parser on any bytes: it never fails to give a row, the list import gives the
+// same rows, and the rows, once cleared of the bytes the format cannot carry, export and read
+// back unchanged.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "exchange/text_exchange.h"
+#include "headless/table_entry_list.h"
 
 namespace {
 
@@ -26,9 +28,20 @@ std::vector<uint8_t> Export(const std::vector<lexinor::TextRow>& rows) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto rows = lexinor::ParseTextRows(std::span<const uint8_t>(data, size));
+    const std::span<const uint8_t> bytes(data, size);
+    auto rows = lexinor::ParseTextRows(bytes);
     if (rows.empty()) {
         std::abort();
+    }
+    lexinor::TableEntryList list;
+    lexinor::ReadListFromBytes(list, bytes);
+    if (list.Rows().size() != rows.size()) {
+        std::abort();
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (list.Rows()[r].cells != rows[r]) {
+            std::abort();
+        }
     }
     for (auto& cells : rows) {
         for (auto& cell : cells) {

@@ -6,9 +6,6 @@
 #include <vector>
 
 #include "core/language_file.h"
-#include "headless/recording_status_bar.h"
-#include "headless/recording_window.h"
-#include "headless/scripted_dialogs.h"
 #include "headless/table_entry_list.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/language_fixture.h"
@@ -38,38 +35,22 @@ std::vector<TextRow> RowsOf(const TableEntryList& list) {
     return rows;
 }
 
-// The editor over headless seams, with a lang.ini whose every text names its key.
-class ExchangeCommands : public testing::Test {
+// The editor over headless seams; the status texts of the start-up are left out.
+class ExchangeCommands : public testing::Test, public test::EditorFixture {
 protected:
-    ExchangeCommands() {
-        std::string ini = "[ENG]\r\n";
-        for (const char* key : {"Info_TextSaveOK", "Error_SaveFailed", "Working_LoadingText",
-                                "Info_LoadingTextOK", "Error_LoadingTextFailed"}) {
-            ini += std::string(key) + "=text of " + key + "\r\n";
-        }
-        WriteBytes(dir.File("lang.ini"), Bytes(ini));
-        uiText.SetPath(dir.File("lang.ini"));
-        uiText.SetSection("ENG");
-    }
+    ExchangeCommands() : startUpTexts_(status.History().size()) {}
 
     [[nodiscard]] std::vector<std::string> StatusHistory() const {
         std::vector<std::string> texts;
-        for (const auto& [part, text] : status.History()) {
-            texts.push_back(std::to_string(part) + ":" + text);
+        for (std::size_t i = startUpTexts_; i < status.History().size(); ++i) {
+            texts.push_back(std::to_string(status.History()[i].first) + ":" +
+                            status.History()[i].second);
         }
         return texts;
     }
 
-    TempDir dir;
-    TableEntryList list;
-    RecordingStatusBar status;
-    RecordingWindow window;
-    ScriptedFileDialogs dialogs;
-    ScriptedMessages messages;
-    IniFile settings;
-    IniFile uiText;
-    int owner = 0;
-    Editor editor{EditorSeams{list, status, window, dialogs, messages, settings, uiText, &owner}};
+private:
+    std::size_t startUpTexts_;
 };
 
 struct ImportCase {
@@ -123,7 +104,7 @@ const ImportCase kImportCases[] = {
     {"trailing_cr_after_tab", "1\t\r", {{"1", "", ""}}},
 };
 
-TEST(TextImport, ParsesEveryCornerAsTheEditorAlwaysHas) {
+TEST(TextImport, ReadsEveryCornerOfTheFormat) {
     TempDir dir;
     for (const ImportCase& c : kImportCases) {
         EXPECT_EQ(ParseTextRows(Bytes(c.text)), c.rows) << c.name;
@@ -213,7 +194,7 @@ TEST_F(ExchangeCommands, ExportAsksForATextFileAndReports) {
     ASSERT_EQ(dialogs.Calls().size(), 1u);
     const FileDialogCall& call = dialogs.Calls()[0];
     EXPECT_TRUE(call.save);
-    EXPECT_EQ(call.owner, &owner);
+    EXPECT_EQ(call.owner, kMainWindow);
     EXPECT_EQ(call.filter.description, "TextFiles (*.txt)");
     EXPECT_EQ(call.filter.pattern, "*.txt");
     EXPECT_EQ(call.defaultExtension, "txt");
@@ -233,7 +214,7 @@ TEST_F(ExchangeCommands, ExportOfNoRowsFailsAndCancelSaysNothing) {
     AddRow(list, "1", "0", "x");
     dialogs.QueueAnswer("");
     EXPECT_FALSE(ExportTexts(editor));
-    EXPECT_EQ(status.History().size(), 1u);
+    EXPECT_EQ(StatusHistory().size(), 1u);
 }
 
 TEST_F(ExchangeCommands, ImportReplacesTheRowsAndMarksTheDocumentChanged) {
@@ -246,7 +227,7 @@ TEST_F(ExchangeCommands, ImportReplacesTheRowsAndMarksTheDocumentChanged) {
     ASSERT_EQ(dialogs.Calls().size(), 1u);
     const FileDialogCall& call = dialogs.Calls()[0];
     EXPECT_FALSE(call.save);
-    EXPECT_EQ(call.owner, &owner);
+    EXPECT_EQ(call.owner, kMainWindow);
     EXPECT_EQ(call.filter.description, "TextFiles (*.txt)");
     EXPECT_EQ(call.filter.pattern, "*.txt");
     EXPECT_EQ(call.defaultExtension, "txt");
@@ -271,7 +252,7 @@ TEST_F(ExchangeCommands, FailedImportEmptiesTheListAndCancelKeepsIt) {
     dialogs.QueueAnswer("");
     EXPECT_FALSE(ImportTexts(editor));
     EXPECT_EQ(list.GetRowCount(), 1);
-    EXPECT_TRUE(status.History().empty());
+    EXPECT_TRUE(StatusHistory().empty());
 
     dialogs.QueueAnswer(dir.File("missing.txt"));
     EXPECT_FALSE(ImportTexts(editor));

@@ -369,13 +369,13 @@ private:
     Dispatcher dispatcher_;
 };
 
-struct CommandSpec {
+struct CommandShape {
     const char* name;
     std::size_t arguments;
 };
 
-constexpr CommandSpec kCommands[] = {{"info", 1}, {"export", 2}, {"import", 2},
-                                     {"set", 3},  {"find", 2},   {"verify", 1}};
+constexpr CommandShape kCommands[] = {{"info", 1}, {"export", 2}, {"import", 2},
+                                      {"set", 3},  {"find", 2},   {"verify", 1}};
 
 int Run(int argc, char** argv) {
     Options options;
@@ -390,10 +390,10 @@ int Run(int argc, char** argv) {
         return kExitOk;
     }
     const std::vector<std::string>& args = options.arguments;
-    const CommandSpec* command = nullptr;
-    for (const CommandSpec& spec : kCommands) {
-        if (!args.empty() && args[0] == spec.name) {
-            command = &spec;
+    const CommandShape* command = nullptr;
+    for (const CommandShape& shape : kCommands) {
+        if (!args.empty() && args[0] == shape.name) {
+            command = &shape;
         }
     }
     if (command == nullptr || args.size() != command->arguments + 1) {
