@@ -31,7 +31,7 @@ fi
 "$src/cmake/wine-harness" start "$root"
 read -r _ display <"$root/xvfb"
 export DISPLAY=$display
-wine Lexinor.exe &
+wine Lexinor.exe >"$root/lexinor.log" 2>&1 &
 pid=$!
 stop() {
     kill "$pid" 2>/dev/null || true
