@@ -65,6 +65,26 @@ TEST(InstallerFiles, ALockedFileCannotBeWrittenAndStaysAsItWas) {
     EXPECT_FALSE(test::Exists(ExpansionTempName(path)));
 }
 
+TEST(InstallerFiles, AnExpansionTooLargeToAllocateIsRefusedAndTheFileKept) {
+    // A body that could produce 4 GiB, which a 32-bit process cannot hold.
+    std::vector<uint8_t> archive(16 + 2200000, 0);
+    const uint8_t head[] = {'J', 'D', 'L', 'Z', 2, 16};
+    for (std::size_t i = 0; i < sizeof head; ++i) {
+        archive[i] = head[i];
+    }
+    const uint32_t claimed = 0xFFFFFFF0u;
+    const uint32_t compressed = static_cast<uint32_t>(archive.size());
+    for (int i = 0; i < 4; ++i) {
+        archive[static_cast<std::size_t>(8 + i)] = static_cast<uint8_t>(claimed >> (8 * i));
+        archive[static_cast<std::size_t>(12 + i)] = static_cast<uint8_t>(compressed >> (8 * i));
+    }
+    test::TempDir dir;
+    const auto path = dir.File("GlobalB.lzc");
+    test::WriteBytes(path, archive);
+    EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::ExpandFailed);
+    EXPECT_EQ(test::ReadBytes(path), archive);
+}
+
 TEST(InstallerFiles, ALockedDataFileStopsTheInstallerWithItsPath) {
     test::TempDir dir;
     const auto game = dir.Path() / "game";
