@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/win32/win32_entry_list.h"
+#include "headless/table_entry_list.h"
 #include "tests/win32/lexinor/host_window.h"
 
 namespace lexinor {
@@ -185,6 +186,56 @@ TEST_F(Win32EntryListTest, TextSortComparesBytesUnsigned) {
     AddRow("3", "Aa", "");
     list_.SortByColumn(kColumnLabel, false, true);
     EXPECT_EQ(Column(kColumnId), (std::vector<std::string>{"3", "2", "1"}));
+}
+
+// The table model that the native tests and the command-line tools use must order rows as the
+// real list does. Every compared key is distinct, so no order is left to the platform.
+TEST_F(Win32EntryListTest, SortsLikeTheTableModel) {
+    struct RowTexts {
+        const char* id;
+        const char* label;
+        std::string value;
+    };
+    const std::vector<RowTexts> rows = {
+        {"12", "3fa0", "Start race"},
+        {"  7", "ff", "start race"},
+        {"+40", "100", std::string(60, 'a') + "1"},
+        {"-3",
+         "\xb9"
+         "a",
+         "Zebra"},
+        {"x", "Za", ""},
+        {"2147483648", "za", "\xa5le"},
+        {"9", "", "Options"},
+        {"10", "A", "options 2"},
+    };
+    TableEntryList model;
+    for (const RowTexts& row : rows) {
+        for (EntryList* list : {static_cast<EntryList*>(&list_), static_cast<EntryList*>(&model)}) {
+            const int position = list->GetRowCount();
+            list->InsertRow(row.id, position);
+            list->SetCellText(row.label, kColumnLabel, position);
+            list->SetCellText(row.value, kColumnValue, position);
+        }
+    }
+    const struct {
+        int column;
+        bool numeric;
+        bool ascending;
+    } sorts[] = {{kColumnId, true, false},     {kColumnLabel, false, true},
+                 {kColumnValue, false, false}, {kColumnId, true, true},
+                 {kColumnValue, false, true},  {kColumnLabel, false, false}};
+    for (const auto& sort : sorts) {
+        list_.SortByColumn(sort.column, sort.numeric, sort.ascending);
+        model.SortByColumn(sort.column, sort.numeric, sort.ascending);
+        for (int row = 0; row < model.GetRowCount(); ++row) {
+            for (int column = 0; column < kColumnCount; ++column) {
+                EXPECT_EQ(list_.GetCellText(column, row), model.GetCellText(column, row))
+                    << "sort of column " << sort.column << ", row " << row;
+            }
+            EXPECT_EQ(ItemData(row), model.Rows()[static_cast<std::size_t>(row)].itemData);
+        }
+    }
 }
 
 }  // namespace
