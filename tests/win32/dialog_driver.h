@@ -37,6 +37,13 @@ inline std::string WindowText(HWND window) {
     return text;
 }
 
+// The text of a message box.
+inline std::string MessageText(HWND box) {
+    char text[1024] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+    return text;
+}
+
 // Waits up to timeout for a dialog of thread whose title is title (any title for null) and that
 // is not skip.
 inline HWND WaitForDialog(DWORD thread, const char* title, HWND skip = nullptr,
@@ -62,20 +69,26 @@ inline void PressButton(HWND dialog, int id) {
 // Closes whatever dialogs the action left open, so that a failing test fails instead of hanging.
 // A dialog that is closing may still be listed for a moment.
 inline void CloseLeftovers(DWORD thread) {
-    const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!ThreadDialogs(thread).empty() && std::chrono::steady_clock::now() < settle) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-        const auto open = ThreadDialogs(thread);
-        if (open.empty()) {
-            return;
-        }
-        for (HWND dialog : open) {
-            ADD_FAILURE() << "a dialog was left open: \"" << WindowText(dialog) << "\"";
+        bool open = false;
+        for (HWND dialog : ThreadDialogs(thread)) {
+            const std::string title = WindowText(dialog);
+            // Gone meanwhile: it was closing, not left open.
+            if (!IsWindow(dialog) || !IsWindowVisible(dialog)) {
+                continue;
+            }
+            open = true;
+            ADD_FAILURE() << "a dialog was left open: \"" << title << "\"";
             PressButton(dialog, IDCANCEL);
             PressButton(dialog, IDNO);
+        }
+        if (!open) {
+            return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }

@@ -1,0 +1,25 @@
+// Carsetta's entry point: one installation through the system's dialogs, then exit code 0.
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <clocale>
+
+#include "common/win32/file_dialogs_win32.h"
+#include "common/win32/messages_win32.h"
+#include "installer/installer.h"
+#include "installer/win32/folder_dialog_win32.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    std::setlocale(LC_ALL, "");
+    // The shell's folder dialog needs COM on this thread.
+    const HRESULT com = CoInitialize(nullptr);
+    lexinor::Win32FolderDialog folders;
+    lexinor::Win32FileDialogs dialogs;
+    lexinor::Win32Messages messages;
+    lexinor::RunInstaller(folders, dialogs, messages);
+    if (SUCCEEDED(com)) {
+        CoUninitialize();
+    }
+    return 0;
+}

@@ -1,0 +1,265 @@
+// Carsetta on the real platform: the shell's folder dialog, and whole installations through the
+// real dialogs and message box, driven from a second thread, on real files.
+#include <windows.h>
+
+#include <dlgs.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/win32/file_dialogs_win32.h"
+#include "common/win32/messages_win32.h"
+#include "headless/scripted_dialogs.h"
+#include "headless/scripted_folder_dialog.h"
+#include "installer/expand_file.h"
+#include "installer/installer.h"
+#include "installer/win32/folder_dialog_win32.h"
+#include "tests/unit/installer_fixture.h"
+#include "tests/win32/dialog_driver.h"
+#include "tools/jdlz/car_config_pack.h"
+#include "tools/jdlz/jdlz_compress.h"
+
+namespace lexinor {
+namespace {
+
+using test::DialogDriver;
+using test::WaitForDialog;
+
+constexpr const char* kBrowseTitle = "Browse for Folder";
+
+// COM on the test's thread, as the program's entry point sets it up.
+class WithCom : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+// What the folder dialog showed.
+struct SeenBrowser {
+    bool appeared = false;
+    bool prompt = false;   // a static with the prompt
+    bool tree = false;     // the folder tree
+    bool editBox = false;  // an edit field (there must be none)
+};
+
+BOOL CALLBACK InspectBrowserChild(HWND child, LPARAM param) {
+    auto& seen = *reinterpret_cast<SeenBrowser*>(param);
+    if (!IsWindowVisible(child)) {
+        return TRUE;
+    }
+    char className[32] = {};
+    GetClassNameA(child, className, sizeof(className));
+    const std::string name = className;
+    seen.prompt = seen.prompt || (name == "Static" && test::WindowText(child) == kGameFolderPrompt);
+    seen.tree = seen.tree || name == "SysTreeView32";
+    seen.editBox = seen.editBox || name == "Edit";
+    return TRUE;
+}
+
+// Selects a folder in the browser: by path, or by item list when path is null. Wine's tree at
+// times only expands down to a deep folder on the first request, so it is asked twice.
+void Select(HWND browser, const char* path, LPCITEMIDLIST items) {
+    for (int i = 0; i < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SendMessageA(browser, BFFM_SETSELECTIONA, path != nullptr,
+                     path ? reinterpret_cast<LPARAM>(path) : reinterpret_cast<LPARAM>(items));
+    }
+}
+
+class RealFolderDialog : public WithCom {};
+
+TEST_F(RealFolderDialog, ShowsThePromptOverTheClassicTree) {
+    SeenBrowser seen;
+    std::string chosen = "unchanged";
+    {
+        DialogDriver driver([&](DWORD thread) {
+            HWND browser = WaitForDialog(thread, kBrowseTitle);
+            if (browser) {
+                seen.appeared = true;
+                EnumChildWindows(browser, InspectBrowserChild, reinterpret_cast<LPARAM>(&seen));
+                test::PressButton(browser, IDCANCEL);
+            }
+        });
+        chosen = Win32FolderDialog().ChooseGameFolder(kGameFolderPrompt);
+    }
+    ASSERT_TRUE(seen.appeared);
+    EXPECT_TRUE(seen.prompt);
+    EXPECT_TRUE(seen.tree);
+    EXPECT_FALSE(seen.editBox);
+    EXPECT_EQ(chosen, "") << "cancelled";
+}
+
+TEST_F(RealFolderDialog, ChosenItemGivesItsPathWithOneBackslash) {
+    test::TempDir dir;
+    const std::string folder = test::MakeGameFolder(dir);
+    LPITEMIDLIST computer = nullptr;
+    ASSERT_TRUE(SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer)));
+    struct Case {
+        const char* reason;
+        const char* path;  // null: the item list of My Computer
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a drive root keeps its own backslash too", "C:\\", "C:\\\\"},
+        {"a folder", folder.c_str(), folder + "\\"},
+        {"a virtual folder has no path", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        bool seen = false;
+        std::string chosen = "unchanged";
+        {
+            DialogDriver driver([&](DWORD thread) {
+                HWND browser = WaitForDialog(thread, kBrowseTitle);
+                seen = browser != nullptr;
+                if (browser) {
+                    Select(browser, c.path, computer);
+                    test::PressButton(browser, IDOK);
+                }
+            });
+            chosen = Win32FolderDialog().ChooseGameFolder(kGameFolderPrompt);
+        }
+        EXPECT_TRUE(seen) << c.reason;
+        EXPECT_EQ(chosen, c.expected) << c.reason;
+    }
+    CoTaskMemFree(computer);
+}
+
+// A game folder with a compressed data file whose slot 1 holds the sample's car, and .u1car
+// files for it and for another car.
+struct GameFixture {
+    test::TempDir dir;
+    std::string game = test::MakeGameFolder(dir);
+    std::string data = test::DataFile(game);
+    CarRecord installed = test::MakeRecord("OLD", "sample_id", "sample_body", "Old Sample", 7);
+    CarRecord sample = test::MakeRecord("SAMPLE", "sample_id", "sample_body", "Sample Car", 3);
+    CarRecord stranger = test::MakeRecord("NEW", "new_id", "sample_body", "New Car", 5);
+    std::vector<uint8_t> image =
+        test::MakeDataImage({test::MakeRecord("OTHER", "o_id", "o_body", "Other", 9), installed});
+    std::vector<uint8_t> archive = CompressJdlz(image);
+    std::string sampleFile = dir.File("sample.u1car");
+    std::string strangerFile = dir.File("stranger.u1car");
+
+    GameFixture() {
+        test::WriteBytes(data, archive);
+        test::WriteBytes(sampleFile, PackCarConfig(sample, 1));
+        test::WriteBytes(strangerFile, PackCarConfig(stranger, 1));
+    }
+    [[nodiscard]] std::vector<uint8_t> WithInSlot1(const CarRecord& record) const {
+        std::vector<uint8_t> bytes = image;
+        std::copy(record.bytes.begin(), record.bytes.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(CarSlotOffset(1)));
+        return bytes;
+    }
+};
+
+// What a run through the real dialogs showed.
+struct SeenRun {
+    bool browser = false;
+    bool open = false;
+    std::vector<std::string> messages;
+};
+
+// Chooses folder, then carFile, then reads and closes every message box.
+void DriveInstallation(DWORD thread, const std::string& folder, const std::string& carFile,
+                       SeenRun& seen) {
+    HWND browser = WaitForDialog(thread, kBrowseTitle);
+    seen.browser = browser != nullptr;
+    if (!browser) {
+        return;
+    }
+    Select(browser, folder.c_str(), nullptr);
+    test::PressButton(browser, IDOK);
+    HWND open = WaitForDialog(thread, "Open");
+    seen.open = open != nullptr;
+    if (!open) {
+        return;
+    }
+    SetWindowTextA(GetDlgItem(open, cmb13) ? GetDlgItem(open, cmb13) : GetDlgItem(open, edt1),
+                   carFile.c_str());
+    test::PressButton(open, IDOK);
+    while (HWND box = WaitForDialog(thread, "", open, std::chrono::seconds(5))) {
+        seen.messages.push_back(test::MessageText(box));
+        test::PressButton(box, IDOK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+}
+
+class RealInstallation : public WithCom {};
+
+TEST_F(RealInstallation, ThroughTheRealDialogs) {
+    struct Case {
+        const char* reason;
+        bool sample;  // else the other car's file
+        std::vector<std::string> messages;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"the slot's car",
+         true,
+         {"Car: Sample Car (SAMPLE)\r\nMod has been installed successfully."},
+         true},
+        {"another car, expanded in this run",
+         false,
+         {"ERROR: Mod installation failed, error code: 0"},
+         false},
+    };
+    for (const auto& c : cases) {
+        GameFixture f;
+        SeenRun seen;
+        {
+            DialogDriver driver([&](DWORD thread) {
+                DriveInstallation(thread, f.game, c.sample ? f.sampleFile : f.strangerFile, seen);
+            });
+            Win32FolderDialog folders;
+            Win32FileDialogs dialogs;
+            Win32Messages messages;
+            RunInstaller(folders, dialogs, messages);
+        }
+        ASSERT_TRUE(seen.browser && seen.open) << c.reason;
+        EXPECT_EQ(seen.messages, c.messages) << c.reason;
+        EXPECT_EQ(test::ReadBytes(f.data), c.installed ? f.WithInSlot1(f.sample) : f.image)
+            << c.reason;
+    }
+}
+
+// Another program holding GlobalB.lzc open: nothing can be expanded or installed, the file stays
+// as it was and no temporary file is left beside it.
+TEST(LockedDataFile, FailsToOpenAndLeavesTheFileAlone) {
+    struct Case {
+        const char* reason;
+        DWORD share;
+    };
+    const Case cases[] = {
+        {"held open exclusively", 0},
+        {"held open for reading by others", FILE_SHARE_READ},
+    };
+    for (const auto& c : cases) {
+        GameFixture f;
+        ScriptedFolderDialog folders;
+        ScriptedFileDialogs dialogs;
+        ScriptedMessages messages;
+        folders.QueueFolder(f.game);
+        dialogs.QueueAnswer(f.sampleFile);
+        HANDLE lock = CreateFileA(f.data.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(lock, INVALID_HANDLE_VALUE) << c.reason;
+        EXPECT_FALSE(InstallOneCar(folders, dialogs, messages)) << c.reason;
+        CloseHandle(lock);
+        EXPECT_EQ(messages.Shown(), std::vector<std::string>{"ERROR: Failed to open file: " +
+                                                             f.game + "\\GLOBAL\\GlobalB.lzc"})
+            << c.reason;
+        EXPECT_TRUE(dialogs.Calls().empty()) << c.reason;
+        EXPECT_EQ(test::ReadBytes(f.data), f.archive) << c.reason;
+        EXPECT_FALSE(std::filesystem::exists(ExpansionTempName(f.data))) << c.reason;
+    }
+}
+
+}  // namespace
+}  // namespace lexinor
