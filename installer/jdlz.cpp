@@ -103,11 +103,15 @@ constexpr std::size_t kMaxTokenBytes = 4;
 inline void CopyMatchFast(uint8_t* dst, std::size_t dist, std::size_t len) {
     if (dist >= 16) {
         if (len <= 48) {
-            // Every far match: three chunks, no loop.
+            // Every far match, most of them short: as few chunks as the length needs.
             const uint8_t* src = dst - dist;
             std::memcpy(dst, src, 16);
-            std::memcpy(dst + 16, src + 16, 16);
-            std::memcpy(dst + 32, src + 32, 16);
+            if (len > 16) {
+                std::memcpy(dst + 16, src + 16, 16);
+                if (len > 32) {
+                    std::memcpy(dst + 32, src + 32, 16);
+                }
+            }
         } else {
             CopyMatchWide<16>(dst, dist, len);
         }

@@ -105,55 +105,72 @@ std::vector<uint8_t> CompressJdlz(std::span<const uint8_t> input) {
         }
     };
 
-    std::size_t pos = 0;
-    while (pos < size) {
-        const std::size_t left = size - pos;
-        std::size_t bestLength = 0;
-        std::size_t bestDistance = 0;
-        if (left >= kMinMatch) {
-            // Near distances first: only they allow long runs.
-            for (std::size_t d = 1; d <= kNearMaxDistance && d <= pos; ++d) {
-                const std::size_t n =
-                    CommonLength(data + pos, data + pos - d, std::min(left, kNearMaxLength));
-                if (n > bestLength) {
-                    bestLength = n;
-                    bestDistance = d;
-                }
-            }
-            if (bestLength < kFarMaxLength) {
-                int64_t candidate = head[Hash3(data + pos)];
-                for (int depth = 0; candidate >= 0 && depth < kChainDepth; ++depth) {
-                    const std::size_t d = pos - static_cast<std::size_t>(candidate);
-                    if (d > kFarMaxDistance) {
-                        break;
-                    }
-                    if (d > kNearMaxDistance) {
-                        const std::size_t n =
-                            CommonLength(data + pos, data + static_cast<std::size_t>(candidate),
-                                         std::min(left, kFarMaxLength));
-                        if (n > bestLength) {
-                            bestLength = n;
-                            bestDistance = d;
-                            if (n == kFarMaxLength) {
-                                break;
-                            }
-                        }
-                    }
-                    candidate = prev[static_cast<std::size_t>(candidate)];
-                }
+    struct Found {
+        std::size_t length = 0;
+        std::size_t distance = 0;
+    };
+    const auto find = [&](std::size_t at) {
+        Found best;
+        const std::size_t left = size - at;
+        if (left < kMinMatch) {
+            return best;
+        }
+        // Near distances first: only they allow long runs.
+        for (std::size_t d = 1; d <= kNearMaxDistance && d <= at; ++d) {
+            const std::size_t n =
+                CommonLength(data + at, data + at - d, std::min(left, kNearMaxLength));
+            if (n > best.length) {
+                best = {n, d};
             }
         }
-        if (bestLength >= kMinEmitted) {
-            writer.Match(bestDistance, bestLength);
-            for (std::size_t i = 0; i < bestLength; ++i) {
+        if (best.length >= kFarMaxLength) {
+            return best;
+        }
+        int64_t candidate = head[Hash3(data + at)];
+        for (int depth = 0; candidate >= 0 && depth < kChainDepth; ++depth) {
+            const std::size_t d = at - static_cast<std::size_t>(candidate);
+            if (d > kFarMaxDistance) {
+                break;
+            }
+            if (d > kNearMaxDistance) {
+                const std::size_t n = CommonLength(data + at, data + static_cast<std::size_t>(candidate),
+                                                   std::min(left, kFarMaxLength));
+                if (n > best.length) {
+                    best = {n, d};
+                    if (n == kFarMaxLength) {
+                        break;
+                    }
+                }
+            }
+            candidate = prev[static_cast<std::size_t>(candidate)];
+        }
+        return best;
+    };
+
+    std::size_t pos = 0;
+    Found here = find(0);
+    while (pos < size) {
+        if (here.length >= kMinEmitted) {
+            // One step of lazy matching: a clearly longer match one byte on is worth a literal.
+            insert(pos);
+            const Found next = pos + 1 < size ? find(pos + 1) : Found{};
+            if (next.length > here.length + 1) {
+                writer.Literal(data[pos]);
+                ++pos;
+                here = next;
+                continue;
+            }
+            writer.Match(here.distance, here.length);
+            for (std::size_t i = 1; i < here.length; ++i) {
                 insert(pos + i);
             }
-            pos += bestLength;
+            pos += here.length;
         } else {
             writer.Literal(data[pos]);
             insert(pos);
             ++pos;
         }
+        here = pos < size ? find(pos) : Found{};
     }
 
     JdlzHeader header;
