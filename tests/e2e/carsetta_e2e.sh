@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Carsetta.exe under Wine and Xvfb, driven as a user drives it. First run: the folder dialog
+# appears (screenshot kept) and Escape ends the program with exit code 0, no message and the
+# data file untouched. Second run: the game folder chosen in the folder tree by keyboard, the
+# .u1car typed into the real open dialog, the success message (screenshot kept) confirmed;
+# GlobalB.lzc is then expanded on disk with the record in its slot.
+#   carsetta_e2e.sh BUILD_DIR      (LEXINOR_WINE_ROOT: the Wine fixture's root, with its Xvfb)
+set -u
+build=$(realpath "${1:?build folder}")
+root=${LEXINOR_WINE_ROOT:?LEXINOR_WINE_ROOT is not set}
+read -r _ display <"$root/xvfb" || { echo "no Xvfb in $root" >&2; exit 1; }
+export DISPLAY=$display WINEPREFIX=$root/prefix WINEDEBUG=-all WINEARCH=win32
+export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+
+work=$build/e2e/carsetta
+shots=$build/screenshots
+rm -rf "$work"
+mkdir -p "$work" "$shots"
+cp "$build/installer/win32/Carsetta.exe" "$work/"
+winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
+wine "$build/tools/carsetta_demo/carsetta-demo.exe" "$(winpath "$work/game")" \
+    "$(winpath "$work/demo.u1car")" >/dev/null || { echo "carsetta_e2e: no demo data" >&2; exit 1; }
+data=$work/game/GLOBAL/GlobalB.lzc
+cp "$data" "$work/original.lzc"
+
+wine_pid=
+fail() {
+    echo "carsetta_e2e: $*" >&2
+    import -window root "$shots/carsetta-e2e-failure.png" 2>/dev/null
+    [ -n "$wine_pid" ] && kill "$wine_pid" 2>/dev/null
+    exit 1
+}
+
+# Waits for a window whose title matches; prints its id.
+wait_window() {
+    local i id
+    for i in $(seq 1 "${2:-100}"); do
+        id=$(xdotool search --name "$1" 2>/dev/null | head -1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.2
+    done
+    return 1
+}
+
+# A window takes the keyboard once it is mapped, a moment after it has its name.
+focus() {
+    local i
+    for i in $(seq 1 50); do
+        xdotool windowfocus "$1" 2>/dev/null && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Carsetta's mapped windows (xdotool's --onlyvisible does not combine with --class here).
+visible_windows() {
+    local id
+    for id in $(xdotool search --class '^carsetta\.exe$' 2>/dev/null); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+    done
+}
+
+# The titles of Carsetta's visible windows, one a line ("" for a message box).
+visible_titles() {
+    local id
+    for id in $(visible_windows); do
+        echo "\"$(xdotool getwindowname "$id" 2>/dev/null)\""
+    done
+}
+
+# Waits for the program to end; prints its exit code. Fails when a message box shows meanwhile.
+wait_exit_without_message() {
+    local i
+    for i in $(seq 1 100); do
+        if ! kill -0 "$wine_pid" 2>/dev/null; then
+            wait "$wine_pid"
+            return $?
+        fi
+        if visible_titles | grep -qx '""'; then
+            import -window root "$shots/carsetta-e2e-failure.png" 2>/dev/null
+            echo "a message box appeared" >&2
+            return 100
+        fi
+        sleep 0.2
+    done
+    echo "the program did not end" >&2
+    return 101
+}
+
+start() {
+    (cd "$work" && exec wine Carsetta.exe) &
+    wine_pid=$!
+}
+
+# Run 1: cancel the folder dialog.
+start
+browser=$(wait_window '^Browse for Folder$' 150) || fail "the folder dialog did not appear"
+focus "$browser" || fail "the folder dialog takes no keyboard"
+sleep 1
+import -window root "$shots/carsetta-folder-dialog.png"
+xdotool key Escape
+wait_exit_without_message
+rc=$?
+wine_pid=
+[ "$rc" -eq 0 ] || fail "cancelling the folder dialog: exit code $rc"
+cmp -s "$data" "$work/original.lzc" || fail "the data file changed after a cancel"
+
+# Run 2: a whole installation.
+start
+browser=$(wait_window '^Browse for Folder$' 150) || fail "the folder dialog did not appear again"
+focus "$browser" || fail "the folder dialog takes no keyboard"
+sleep 1
+# From the OK button back to the tree, onto its "/" item under Desktop; then down the path
+# one folder at a time: expand, and type the child's name to select it.
+xdotool key shift+Tab Home Down
+sleep 0.3
+IFS=/ read -r -a parts <<<"${work#/}/game"
+for part in "${parts[@]}"; do
+    xdotool key Right
+    sleep 0.5
+    xdotool type --delay 40 "$part"
+    sleep 1.2
+done
+import -window root "$shots/carsetta-folder-chosen.png"
+xdotool key Return
+open=$(wait_window '^Open$' 50) || fail "no open dialog after the folder (see carsetta-e2e-failure.png)"
+focus "$open" || fail "the open dialog takes no keyboard"
+sleep 0.3
+xdotool type --delay 20 "$(winpath "$work/demo.u1car")"
+xdotool key Return
+message=
+for i in $(seq 1 50); do
+    for id in $(visible_windows); do
+        [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ] && message=$id
+    done
+    [ -n "$message" ] && break
+    sleep 0.2
+done
+[ -n "$message" ] || fail "no message after the installation"
+sleep 0.5
+import -window root "$shots/carsetta-installed.png"
+focus "$message" || fail "the message box takes no keyboard"
+xdotool key Return
+# The confirmed box goes away; no second message follows.
+for i in $(seq 1 25); do
+    xwininfo -id "$message" 2>/dev/null | grep -q 'Map State: IsViewable' || break
+    sleep 0.2
+done
+wait_exit_without_message
+rc=$?
+wine_pid=
+[ "$rc" -eq 0 ] || fail "after the installation: exit code $rc"
+
+# The data file is expanded and the mod's record sits in its slot.
+[ "$(head -c 4 "$data")" != "JDLZ" ] || fail "GlobalB.lzc is still compressed"
+info=$(wine "$build/tools/carsetta_cli/carsetta-cli.exe" unpack "$(winpath "$work/demo.u1car")" \
+    "$(winpath "$work/record.bin")" | tr -d '\r') || fail "carsetta-cli unpack failed"
+offset=$(sed -n 's/^offset: //p' <<<"$info")
+[ -n "$offset" ] || fail "no offset from carsetta-cli: $info"
+tail -c +$((offset + 1)) "$data" | head -c 3216 | cmp -s - "$work/record.bin" ||
+    fail "the record at $offset is not the mod's"
+echo "carsetta_e2e: cancel and installation passed; screenshots in $shots"
