@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Starts Carsetta under Wine beside a demo folder: demo\game, a made-up game folder whose
+# GLOBAL\GlobalB.lzc is JDLZ compressed with six cars of our own, and demo\Lumen_Kestrel.u1car,
+# a tuned record for its slot 3. In Carsetta choose demo\game in the folder tree, then the .u1car.
+# With no DISPLAY it runs on an Xvfb of its own, chooses both through the dialogs, saves
+# screenshots of the folder dialog and of the outcome, prints their paths and ends.
+#   scripts/demo/carsetta.sh BUILD_DIR      (the win32 build folder)
+set -eu
+build=$(realpath "${1:?usage: carsetta.sh BUILD_DIR}")
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
+bin=$build/installer/win32
+demo_tool=$build/tools/carsetta_demo/carsetta-demo.exe
+[ -f "$bin/Carsetta.exe" ] && [ -f "$demo_tool" ] ||
+    { echo "no Carsetta.exe or carsetta-demo.exe in $build: build the win32 preset first" >&2; exit 1; }
+
+root=$build/wine-demo
+export WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$root/prefix
+winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
+# A fresh, still compressed game folder on every start.
+rm -rf "$bin/demo"
+mkdir -p "$bin/demo"
+car=$bin/demo/Lumen_Kestrel.u1car
+make_demo() {
+    wine "$demo_tool" "$(winpath "$bin/demo/game")" "$(winpath "$car")" >"$root/demo.log" 2>&1 ||
+        { cat "$root/demo.log" >&2; echo "carsetta-demo failed" >&2; exit 1; }
+}
+mkdir -p "$root"
+echo "Demo folder: $bin/demo (game\\GLOBAL\\GlobalB.lzc, Lumen_Kestrel.u1car)"
+
+cd "$bin"
+if [ -n "${DISPLAY:-}" ]; then
+    # The harness makes the prefix once (on a display of its own).
+    LEXINOR_WINE_ROOT=$root "$src/cmake/wine-harness" run cmd /c exit >/dev/null 2>&1 || true
+    make_demo
+    echo "Starting Carsetta; choose demo\\game as the game folder, then demo\\Lumen_Kestrel.u1car."
+    exec wine Carsetta.exe
+fi
+
+"$src/cmake/wine-harness" start "$root"
+read -r _ display <"$root/xvfb"
+export DISPLAY=$display
+make_demo
+wine Carsetta.exe >"$root/carsetta.log" 2>&1 &
+pid=$!
+stop() {
+    kill "$pid" 2>/dev/null || true
+    "$src/cmake/wine-harness" stop "$root"
+}
+trap stop EXIT
+
+find_window() {
+    local i id
+    for i in $(seq 1 100); do
+        id=$(xdotool search --name "$1" 2>/dev/null | head -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.2
+    done
+    return 1
+}
+# A window takes the keyboard once it is mapped, a moment after it has its name.
+focus() {
+    local i
+    for i in $(seq 1 50); do
+        xdotool windowfocus "$1" 2>/dev/null && return 0
+        sleep 0.2
+    done
+    return 1
+}
+shots=$build/screenshots
+mkdir -p "$shots"
+browser=$(find_window '^Browse for Folder$') || { echo "Carsetta did not start" >&2; exit 1; }
+focus "$browser"
+sleep 1
+import -window root "$shots/carsetta-demo-folder.png"
+echo "Screenshot: $shots/carsetta-demo-folder.png"
+
+# Down the folder tree from "/" to demo/game: expand, then type the child's name.
+xdotool key shift+Tab Home Down
+sleep 0.3
+IFS=/ read -r -a parts <<<"${bin#/}/demo/game"
+for part in "${parts[@]}"; do
+    xdotool key Right
+    sleep 0.5
+    xdotool type --delay 40 "$part"
+    sleep 1.2
+done
+xdotool key Return
+if open=$(find_window '^Open$'); then
+    focus "$open"
+    sleep 0.3
+    xdotool type --delay 10 "$(winpath "$car")"
+    xdotool key Return
+    # The outcome is a message box: Carsetta's one mapped window without a title.
+    for i in $(seq 1 100); do
+        box=
+        for id in $(xdotool search --class '^carsetta\.exe$' 2>/dev/null); do
+            if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' &&
+                [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
+                box=$id
+            fi
+        done
+        [ -n "$box" ] && break
+        sleep 0.2
+    done
+    sleep 0.5
+    import -window root "$shots/carsetta-demo-result.png"
+    echo "Screenshot: $shots/carsetta-demo-result.png"
+    xdotool key Return
+    sleep 1
+fi
