@@ -75,21 +75,24 @@ inline void CopyMatchWide(uint8_t* dst, std::size_t dist, std::size_t len) {
     }
 }
 
-// A repeat of a pattern shorter than 8 bytes: the first stretch byte by byte, up to a multiple
-// of the pattern at least 8 long, then whole chunks from that multiple back, which hold the
-// same bytes. Writes up to 7 bytes past len.
+// A repeat of a pattern shorter than 8 bytes, as a byte-by-byte copy would make it: 16 bytes of
+// the pattern are built apart from the output and stored at every multiple of the pattern
+// length, so no load waits on the stores just made. Writes up to 15 bytes past len.
 inline void CopyShortPeriod(uint8_t* dst, std::size_t dist, std::size_t len) {
-    std::size_t period = dist;
-    while (period < 8) {
-        period += dist;
-    }
-    const std::size_t first = std::min(len, period);
     const uint8_t* src = dst - dist;
-    for (std::size_t i = 0; i < first; ++i) {
-        dst[i] = src[i];
+    uint8_t pattern[16];
+    if (dist == 1) {
+        std::memset(pattern, *src, sizeof pattern);
+    } else {
+        std::size_t j = 0;
+        for (uint8_t& b : pattern) {
+            b = src[j];
+            j = j + 1 == dist ? 0 : j + 1;
+        }
     }
-    if (len > first) {
-        CopyMatchWide<8>(dst + first, period, len - first);
+    const std::size_t step = 16 / dist * dist;
+    for (std::size_t i = 0; i < len; i += step) {
+        std::memcpy(dst + i, pattern, 16);
     }
 }
 
