@@ -218,7 +218,8 @@ TEST(InstallCarRecord, ReplacesTheSameCarOnly) {
         std::iostream stream(&buf);
         EXPECT_EQ(InstallCarRecord(stream, slot1, kSample), InstallResult::Installed);
         Bytes expected = image;
-        std::copy(kSample.bytes.begin(), kSample.bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(slot1));
+        std::copy(kSample.bytes.begin(), kSample.bytes.end(),
+                  expected.begin() + static_cast<std::ptrdiff_t>(slot1));
         EXPECT_EQ(Contents(buf), expected);
         // Again: the identity texts still match.
         EXPECT_EQ(InstallCarRecord(stream, slot1, kSample), InstallResult::Installed);

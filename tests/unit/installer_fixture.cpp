@@ -56,8 +56,12 @@ std::string DataFile(const std::string& gameFolder) {
 bool RunWithFailingWrites(const std::function<bool()>& body, uint64_t) {
     return body();
 }
-bool CanLimitFileSize() { return false; }
-bool ReadOnlyStopsWrites(const std::string& path) { return !CanOpenForWriting(path); }
+bool CanLimitFileSize() {
+    return false;
+}
+bool ReadOnlyStopsWrites(const std::string& path) {
+    return !CanOpenForWriting(path);
+}
 #else
 bool RunWithFailingWrites(const std::function<bool()>& body, uint64_t fileSizeLimit) {
     const pid_t child = ::fork();
@@ -84,8 +88,12 @@ bool RunWithFailingWrites(const std::function<bool()>& body, uint64_t fileSizeLi
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-bool CanLimitFileSize() { return true; }
-bool ReadOnlyStopsWrites(const std::string&) { return true; }
+bool CanLimitFileSize() {
+    return true;
+}
+bool ReadOnlyStopsWrites(const std::string&) {
+    return true;
+}
 #endif
 
 }  // namespace lexinor::test

@@ -101,8 +101,8 @@ TEST(InstallerFiles, ALockedDataFileStopsTheInstallerWithItsPath) {
         RunInstaller(folders, dialogs, messages);
     }
     ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(messages.Shown()[0], "ERROR: Failed to open file: " + game.string() +
-                                       "\\GLOBAL\\GlobalB.lzc");
+    EXPECT_EQ(messages.Shown()[0],
+              "ERROR: Failed to open file: " + game.string() + "\\GLOBAL\\GlobalB.lzc");
     EXPECT_TRUE(dialogs.Calls().empty());
     EXPECT_EQ(test::ReadBytes(data), kArchive);
 }

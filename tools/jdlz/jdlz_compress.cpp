@@ -133,8 +133,9 @@ std::vector<uint8_t> CompressJdlz(std::span<const uint8_t> input) {
                 break;
             }
             if (d > kNearMaxDistance) {
-                const std::size_t n = CommonLength(data + at, data + static_cast<std::size_t>(candidate),
-                                                   std::min(left, kFarMaxLength));
+                const std::size_t n =
+                    CommonLength(data + at, data + static_cast<std::size_t>(candidate),
+                                 std::min(left, kFarMaxLength));
                 if (n > best.length) {
                     best = {n, d};
                     if (n == kFarMaxLength) {
