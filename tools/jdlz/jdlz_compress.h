@@ -1,6 +1,7 @@
 #pragma once
-// A JDLZ compressor: greedy matches found through a hash chain over the 2064-byte window.
-// Its archives always expand back to the input, byte for byte, with ExpandJdlz.
+// A JDLZ compressor: greedy matches, with one byte of lookahead, found through a hash chain over
+// the 2064-byte window. Its archives always expand back to the input, byte for byte, with
+// ExpandJdlz.
 
 #include <cstdint>
 #include <span>
