@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -36,7 +37,7 @@ constexpr const char* kBrowseTitle = "Browse for Folder";
 
 // COM on the test's thread, as the program's entry point sets it up.
 class WithCom : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
     void TearDown() override { CoUninitialize(); }
 };
@@ -258,6 +259,89 @@ TEST(LockedDataFile, FailsToOpenAndLeavesTheFileAlone) {
         EXPECT_TRUE(dialogs.Calls().empty()) << c.reason;
         EXPECT_EQ(test::ReadBytes(f.data), f.archive) << c.reason;
         EXPECT_FALSE(std::filesystem::exists(ExpansionTempName(f.data))) << c.reason;
+    }
+}
+
+// The build's Carsetta.exe as Wine sees it: its Linux path under drive Z:.
+std::string CarsettaExe() {
+    std::string path = std::string("Z:") + CARSETTA_EXE;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// The shipped Carsetta.exe carries its manifest, version block and icon.
+class ShippedResources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        module_ = LoadLibraryExA(exe_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module_, nullptr) << exe_;
+    }
+    void TearDown() override { FreeLibrary(module_); }
+
+    // The bytes of a resource, or nothing when it is missing.
+    std::string Resource(LPCSTR type, int id) {
+        HRSRC found = FindResourceA(module_, MAKEINTRESOURCEA(id), type);
+        if (!found) {
+            return {};
+        }
+        HGLOBAL loaded = LoadResource(module_, found);
+        const auto* bytes = static_cast<const char*>(LockResource(loaded));
+        return bytes ? std::string(bytes, SizeofResource(module_, found)) : std::string();
+    }
+
+    const std::string exe_ = CarsettaExe();
+    HMODULE module_ = nullptr;
+};
+
+TEST_F(ShippedResources, ManifestAsksForCommonControls6AsInvoker) {
+    const std::string manifest = Resource(MAKEINTRESOURCEA(24), 1);  // RT_MANIFEST
+    ASSERT_FALSE(manifest.empty());
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+              std::string::npos);
+    EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+}
+
+TEST_F(ShippedResources, VersionBlockNamesCarsettaByCorvane) {
+    DWORD ignored = 0;
+    const std::string exe = CarsettaExe();
+    const DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, size, block.data()));
+    const auto text = [&](const char* key) {
+        char* value = nullptr;
+        UINT length = 0;
+        const std::string path = std::string("\\StringFileInfo\\040904b0\\") + key;
+        if (!VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&value),
+                            &length)) {
+            return std::string("(missing)");
+        }
+        return std::string(value);
+    };
+    EXPECT_EQ(text("ProductName"), "Carsetta");
+    EXPECT_EQ(text("CompanyName"), "Corvane");
+    EXPECT_EQ(text("ProductVersion"), "0.5.0.0");
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00000005u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);
+}
+
+TEST_F(ShippedResources, IconIs32By32In24Bits) {
+    // The icon group: a 6-byte header, then 14-byte entries (width, height, colours, reserved,
+    // planes, bit count, size, id).
+    const std::string group = Resource(MAKEINTRESOURCEA(14), 1);  // RT_GROUP_ICON
+    ASSERT_GE(group.size(), 6u + 14u);
+    EXPECT_EQ(static_cast<uint8_t>(group[4]), 1u) << "one image";
+    EXPECT_EQ(static_cast<uint8_t>(group[6]), 32u);
+    EXPECT_EQ(static_cast<uint8_t>(group[7]), 32u);
+    EXPECT_EQ(static_cast<uint8_t>(group[12]) | static_cast<uint8_t>(group[13]) << 8, 24);
+    HICON icon = static_cast<HICON>(
+        LoadImageA(module_, MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+    EXPECT_NE(icon, nullptr);
+    if (icon) {
+        DestroyIcon(icon);
     }
 }
 
