@@ -15,8 +15,8 @@ demo_tool=$build/tools/carsetta_demo/carsetta-demo.exe
     { echo "no Carsetta.exe or carsetta-demo.exe in $build: build the win32 preset first" >&2; exit 1; }
 
 root=$build/wine-demo
-export WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$root/prefix
-winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
+. "$src/scripts/lib/wine_gui.sh"
+wine_env "$root"
 # A fresh, still compressed game folder on every start.
 rm -rf "$bin/demo"
 mkdir -p "$bin/demo"
@@ -38,8 +38,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 "$src/cmake/wine-harness" start "$root"
-read -r _ display <"$root/xvfb"
-export DISPLAY=$display
+use_harness_display "$root"
 make_demo
 wine Carsetta.exe >"$root/carsetta.log" 2>&1 &
 pid=$!
@@ -49,60 +48,23 @@ stop() {
 }
 trap stop EXIT
 
-find_window() {
-    local i id
-    for i in $(seq 1 100); do
-        id=$(xdotool search --name "$1" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
-# A window takes the keyboard once it is mapped, a moment after it has its name.
-focus() {
-    local i
-    for i in $(seq 1 50); do
-        xdotool windowfocus "$1" 2>/dev/null && return 0
-        sleep 0.2
-    done
-    return 1
-}
 shots=$build/screenshots
 mkdir -p "$shots"
-browser=$(find_window '^Browse for Folder$') || { echo "Carsetta did not start" >&2; exit 1; }
+browser=$(wait_window '^Browse for Folder$') || { echo "Carsetta did not start" >&2; exit 1; }
 focus "$browser"
 sleep 1
 import -window root "$shots/carsetta-demo-folder.png"
 echo "Screenshot: $shots/carsetta-demo-folder.png"
 
-# Down the folder tree from "/" to demo/game: expand, then type the child's name.
-xdotool key shift+Tab Home Down
-sleep 0.3
-IFS=/ read -r -a parts <<<"${bin#/}/demo/game"
-for part in "${parts[@]}"; do
-    xdotool key Right
-    sleep 0.5
-    xdotool type --delay 40 "$part"
-    sleep 1.2
-done
+choose_in_folder_tree "$bin/demo/game"
 xdotool key Return
-if open=$(find_window '^Open$'); then
+if open=$(wait_window '^Open$'); then
     focus "$open"
     sleep 0.3
     xdotool type --delay 10 "$(winpath "$car")"
     xdotool key Return
-    # The outcome is a message box: Carsetta's one mapped window without a title.
-    for i in $(seq 1 100); do
-        box=
-        for id in $(xdotool search --class '^carsetta\.exe$' 2>/dev/null); do
-            if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' &&
-                [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
-                box=$id
-            fi
-        done
-        [ -n "$box" ] && break
-        sleep 0.2
-    done
+    # The outcome is a message box.
+    wait_message_box '^carsetta\.exe$' 100 >/dev/null || true
     sleep 0.5
     import -window root "$shots/carsetta-demo-result.png"
     echo "Screenshot: $shots/carsetta-demo-result.png"

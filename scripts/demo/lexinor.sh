@@ -19,7 +19,8 @@ printf '[config]\r\nLang=%s\r\nTable=demo\\demo_chars.txt\r\n' "${lang:-ENG}" >"
 echo "Demo folder: $bin/demo (Demo_English.bin, Labels.bin, demo_chars.txt)"
 
 root=$build/wine-demo
-export WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=$root/prefix
+. "$src/scripts/lib/wine_gui.sh"
+wine_env "$root"
 cd "$bin"
 if [ -n "${DISPLAY:-}" ]; then
     # The harness makes the prefix once (on a display of its own).
@@ -29,8 +30,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 "$src/cmake/wine-harness" start "$root"
-read -r _ display <"$root/xvfb"
-export DISPLAY=$display
+use_harness_display "$root"
 wine Lexinor.exe >"$root/lexinor.log" 2>&1 &
 pid=$!
 stop() {
@@ -39,37 +39,19 @@ stop() {
 }
 trap stop EXIT
 
-find_window() {
-    local i id
-    for i in $(seq 1 100); do
-        id=$(xdotool search --name "$1" 2>/dev/null | head -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    return 1
-}
-# A window takes the keyboard once it is mapped, a moment after it has its name.
-focus() {
-    local i
-    for i in $(seq 1 50); do
-        xdotool windowfocus "$1" 2>/dev/null && return 0
-        sleep 0.2
-    done
-    return 1
-}
-main=$(find_window '^Lexinor by Corvane$') || { echo "Lexinor did not start" >&2; exit 1; }
+main=$(wait_window '^Lexinor by Corvane$') || { echo "Lexinor did not start" >&2; exit 1; }
 focus "$main"
 sleep 0.5
 xdotool key alt+f
 sleep 0.5
 xdotool key o
-if open=$(find_window '^Open$'); then
+if open=$(wait_window '^Open$'); then
     focus "$open"
     sleep 0.3
     path="Z:$bin/demo/Demo_English.bin"
     xdotool type --delay 10 "${path//\//\\}"
     xdotool key Return
-    find_window 'Demo_English\.bin - Lexinor by Corvane$' >/dev/null || true
+    wait_window 'Demo_English\.bin - Lexinor by Corvane$' >/dev/null || true
     sleep 1
 fi
 mkdir -p "$build/screenshots"

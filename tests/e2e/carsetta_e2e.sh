@@ -7,17 +7,18 @@
 #   carsetta_e2e.sh BUILD_DIR      (LEXINOR_WINE_ROOT: the Wine fixture's root, with its Xvfb)
 set -u
 build=$(realpath "${1:?build folder}")
+src=$(cd "$(dirname "$0")/../.." && pwd)
 root=${LEXINOR_WINE_ROOT:?LEXINOR_WINE_ROOT is not set}
-read -r _ display <"$root/xvfb" || { echo "no Xvfb in $root" >&2; exit 1; }
-export DISPLAY=$display WINEPREFIX=$root/prefix WINEDEBUG=-all WINEARCH=win32
-export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+. "$src/scripts/lib/wine_gui.sh"
+use_harness_display "$root" || { echo "no Xvfb in $root" >&2; exit 1; }
+wine_env "$root"
+export LC_ALL=C.UTF-8
 
 work=$build/e2e/carsetta
 shots=$build/screenshots
 rm -rf "$work"
 mkdir -p "$work" "$shots"
 cp "$build/installer/win32/Carsetta.exe" "$work/"
-winpath() { local p="Z:$1"; echo "${p//\//\\}"; }
 wine "$build/tools/carsetta_demo/carsetta-demo.exe" "$(winpath "$work/game")" \
     "$(winpath "$work/demo.u1car")" >/dev/null || { echo "carsetta_e2e: no demo data" >&2; exit 1; }
 data=$work/game/GLOBAL/GlobalB.lzc
@@ -31,42 +32,10 @@ fail() {
     exit 1
 }
 
-# Waits for a window whose title matches; prints its id.
-wait_window() {
-    local i id
-    for i in $(seq 1 "${2:-100}"); do
-        id=$(xdotool search --name "$1" 2>/dev/null | head -1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.2
-    done
-    return 1
-}
-
-# A window takes the keyboard once it is mapped, a moment after it has its name.
-focus() {
-    local i
-    for i in $(seq 1 50); do
-        xdotool windowfocus "$1" 2>/dev/null && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
-# Carsetta's mapped windows (xdotool's --onlyvisible does not combine with --class here).
-visible_windows() {
-    local id
-    for id in $(xdotool search --class '^carsetta\.exe$' 2>/dev/null); do
-        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
-    done
-}
-
 # The titles of Carsetta's visible windows, one a line ("" for a message box).
 visible_titles() {
     local id
-    for id in $(visible_windows); do
+    for id in $(mapped_windows '^carsetta\.exe$'); do
         echo "\"$(xdotool getwindowname "$id" 2>/dev/null)\""
     done
 }
@@ -113,17 +82,7 @@ start
 browser=$(wait_window '^Browse for Folder$' 150) || fail "the folder dialog did not appear again"
 focus "$browser" || fail "the folder dialog takes no keyboard"
 sleep 1
-# From the OK button back to the tree, onto its "/" item under Desktop; then down the path
-# one folder at a time: expand, and type the child's name to select it.
-xdotool key shift+Tab Home Down
-sleep 0.3
-IFS=/ read -r -a parts <<<"${work#/}/game"
-for part in "${parts[@]}"; do
-    xdotool key Right
-    sleep 0.5
-    xdotool type --delay 40 "$part"
-    sleep 1.2
-done
+choose_in_folder_tree "$work/game"
 import -window root "$shots/carsetta-folder-chosen.png"
 xdotool key Return
 open=$(wait_window '^Open$' 50) || fail "no open dialog after the folder (see carsetta-e2e-failure.png)"
@@ -131,22 +90,14 @@ focus "$open" || fail "the open dialog takes no keyboard"
 sleep 0.3
 xdotool type --delay 20 "$(winpath "$work/demo.u1car")"
 xdotool key Return
-message=
-for i in $(seq 1 50); do
-    for id in $(visible_windows); do
-        [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ] && message=$id
-    done
-    [ -n "$message" ] && break
-    sleep 0.2
-done
-[ -n "$message" ] || fail "no message after the installation"
+message=$(wait_message_box '^carsetta\.exe$') || fail "no message after the installation"
 sleep 0.5
 import -window root "$shots/carsetta-installed.png"
 focus "$message" || fail "the message box takes no keyboard"
 xdotool key Return
 # The confirmed box goes away; no second message follows.
 for i in $(seq 1 25); do
-    xwininfo -id "$message" 2>/dev/null | grep -q 'Map State: IsViewable' || break
+    is_mapped "$message" || break
     sleep 0.2
 done
 wait_exit_without_message

@@ -7,9 +7,10 @@ set -u
 build=$(realpath "${1:?build folder}")
 src=$(cd "$(dirname "$0")/../.." && pwd)
 root=${LEXINOR_WINE_ROOT:?LEXINOR_WINE_ROOT is not set}
-read -r _ display <"$root/xvfb" || { echo "no Xvfb in $root" >&2; exit 1; }
-export DISPLAY=$display WINEPREFIX=$root/prefix WINEDEBUG=-all WINEARCH=win32
-export WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+. "$src/scripts/lib/wine_gui.sh"
+use_harness_display "$root" || { echo "no Xvfb in $root" >&2; exit 1; }
+wine_env "$root"
+export LC_ALL=C.UTF-8
 
 work=$build/e2e/lexinor
 shots=$build/screenshots
@@ -28,30 +29,6 @@ fail() {
     import -window root "$shots/lexinor-e2e-failure.png" 2>/dev/null
     [ -n "$wine_pid" ] && kill "$wine_pid" 2>/dev/null
     exit 1
-}
-
-# Waits for a window whose title matches; prints its id.
-wait_window() {
-    local i id
-    for i in $(seq 1 "${2:-100}"); do
-        id=$(xdotool search --name "$1" 2>/dev/null | head -1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.2
-    done
-    return 1
-}
-
-# A window takes the keyboard once it is mapped, a moment after it has its name.
-focus() {
-    local i
-    for i in $(seq 1 50); do
-        xdotool windowfocus "$1" 2>/dev/null && return 0
-        sleep 0.2
-    done
-    return 1
 }
 
 (cd "$work" && exec wine Lexinor.exe) &
