@@ -6,9 +6,11 @@ into the car: a car configuration going in. Run from anywhere; the file is writt
 this script.
 """
 import os
-import struct
+import sys
 
-SIZE = 32
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from icon_drawing import SIZE, rounded_tile, write_ico  # noqa: E402
+
 TILE = (0x1B, 0x2A, 0x4A)
 TILE_EDGE = (0x10, 0x19, 0x2E)
 BODY = (0xD2, 0x2B, 0x2B)
@@ -22,16 +24,7 @@ ROAD = (0x55, 0x60, 0x78)
 
 
 def tile():
-    pixels = [[None] * SIZE for _ in range(SIZE)]
-    radius = 6
-    for y in range(SIZE):
-        for x in range(SIZE):
-            cx = min(max(x, radius), SIZE - 1 - radius)
-            cy = min(max(y, radius), SIZE - 1 - radius)
-            d = (x - cx) ** 2 + (y - cy) ** 2
-            if d <= radius * radius:
-                pixels[y][x] = TILE_EDGE if d > (radius - 1) ** 2 or x in (0, SIZE - 1) or y in (0, SIZE - 1) else TILE
-    return pixels
+    return rounded_tile(6, lambda y, edge: TILE_EDGE if edge else TILE)
 
 
 def car(pixels):
@@ -74,28 +67,6 @@ def arrow(pixels):
     for i in range(4):
         for x in range(12 + i, 19 - i):
             pixels[8 + i][x] = ARROW
-
-
-def write_ico(path, pixels):
-    xor = bytearray()
-    mask = bytearray()
-    for y in reversed(range(SIZE)):  # bottom-up rows
-        bits = 0
-        for x in range(SIZE):
-            colour = pixels[y][x]
-            if colour is None:
-                xor += bytes((0, 0, 0))
-                bits |= 1 << (31 - x)
-            else:
-                r, g, b = colour
-                xor += bytes((b, g, r))
-        mask += struct.pack(">I", bits)
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = header + bytes(xor) + bytes(mask)
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 24, len(image), 6 + 16)
-    with open(path, "wb") as out:
-        out.write(directory + entry + image)
 
 
 def main():

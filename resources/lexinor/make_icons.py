@@ -6,10 +6,11 @@ lexinor_small.ico: the same tile with the page alone, for the caption and the ta
 Run from anywhere; the files are written beside this script.
 """
 import os
-import struct
+import sys
 
-SIZE = 32
-TRANSPARENT = None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from icon_drawing import SIZE, rounded_tile, write_ico  # noqa: E402
+
 GREEN = (0x1E, 0x6B, 0x3C)
 GREEN_DARK = (0x12, 0x45, 0x26)
 PAPER = (0xF6, 0xF3, 0xE8)
@@ -20,16 +21,7 @@ PEN_TIP = (0x30, 0x30, 0x30)
 
 
 def tile():
-    pixels = [[TRANSPARENT] * SIZE for _ in range(SIZE)]
-    radius = 5
-    for y in range(SIZE):
-        for x in range(SIZE):
-            cx = min(max(x, radius), SIZE - 1 - radius)
-            cy = min(max(y, radius), SIZE - 1 - radius)
-            if (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius:
-                edge = x in (0, SIZE - 1) or y in (0, SIZE - 1) or (x - cx) ** 2 + (y - cy) ** 2 > (radius - 1) ** 2
-                pixels[y][x] = GREEN_DARK if edge or y > 27 else GREEN
-    return pixels
+    return rounded_tile(5, lambda y, edge: GREEN_DARK if edge or y > 27 else GREEN)
 
 
 def page(pixels):
@@ -56,28 +48,6 @@ def pen(pixels):
         for dx, dy in ((0, 0), (1, 0), (0, 1), (-1, 0), (0, -1)):
             if 0 <= x + dx < SIZE and 0 <= y + dy < SIZE:
                 pixels[y + dy][x + dx] = PEN_TIP if i >= 11 else PEN
-
-
-def write_ico(path, pixels):
-    xor = bytearray()
-    mask = bytearray()
-    for y in reversed(range(SIZE)):  # bottom-up rows
-        bits = 0
-        for x in range(SIZE):
-            colour = pixels[y][x]
-            if colour is None:
-                xor += bytes((0, 0, 0))
-                bits |= 1 << (31 - x)
-            else:
-                r, g, b = colour
-                xor += bytes((b, g, r))
-        mask += struct.pack(">I", bits)
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = header + bytes(xor) + bytes(mask)
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 24, len(image), 6 + 16)
-    with open(path, "wb") as out:
-        out.write(directory + entry + image)
 
 
 def main():
