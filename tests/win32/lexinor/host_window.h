@@ -38,6 +38,23 @@ inline RECT ChildRect(HWND child) {
     return rect;
 }
 
+// The text of one part of a status bar.
+inline std::string StatusText(HWND status, int part) {
+    const auto length =
+        LOWORD(SendMessageA(status, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0));
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part),
+                 reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    return text;
+}
+
+inline std::string MenuText(HMENU menu, UINT item, UINT flags) {
+    char text[256] = {};
+    GetMenuStringA(menu, item, text, sizeof(text), flags);
+    return text;
+}
+
 inline void PumpMessages() {
     MSG message{};
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {

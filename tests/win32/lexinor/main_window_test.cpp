@@ -23,22 +23,6 @@
 namespace lexinor {
 namespace {
 
-std::string MenuText(HMENU menu, UINT item, UINT flags) {
-    char text[256] = {};
-    GetMenuStringA(menu, item, text, sizeof(text), flags);
-    return text;
-}
-
-std::string StatusText(HWND status, int part) {
-    const auto length =
-        LOWORD(SendMessageA(status, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part),
-                 reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length);
-    return text;
-}
-
 std::vector<int> Rect(const RECT& r) {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
@@ -188,7 +172,7 @@ TEST_F(MainWindowTest, StartsCenteredWithItsClassControlsAndTexts) {
     EXPECT_EQ(GetDlgCtrlID(apply), IDC_APPLY);
     EXPECT_EQ(test::WindowText(apply), "Apply");
     EXPECT_FALSE(IsWindowEnabled(apply));
-    EXPECT_EQ(StatusText(app_.status.Handle(), 0), "Lexinor ready");
+    EXPECT_EQ(test::StatusText(app_.status.Handle(), 0), "Lexinor ready");
 
     HWND header = reinterpret_cast<HWND>(SendMessageA(List(), LVM_GETHEADER, 0, 0));
     std::vector<std::string> titles;
@@ -203,7 +187,7 @@ TEST_F(MainWindowTest, StartsCenteredWithItsClassControlsAndTexts) {
         titles.emplace_back(title);
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"ID", "Label", "Text"}));
-    EXPECT_EQ(MenuText(app_.view.handles.mainMenu, IDM_OPEN, MF_BYCOMMAND), "&Open...");
+    EXPECT_EQ(test::MenuText(app_.view.handles.mainMenu, IDM_OPEN, MF_BYCOMMAND), "&Open...");
 
     // The Find dialog exists from the start, hidden, owned by the main window.
     ASSERT_NE(Find(), nullptr);
@@ -247,7 +231,7 @@ TEST_F(MainWindowTest, DocumentCommandsFollowTheOpenDocument) {
     EXPECT_EQ(app_.list.GetRowCount(), 3);
     EXPECT_TRUE(IsWindowEnabled(app_.view.handles.applyButton));
     EXPECT_EQ(test::WindowText(Main()), path + " - Lexinor by Corvane");
-    EXPECT_EQ(StatusText(app_.status.Handle(), 2), "Entries: 3");
+    EXPECT_EQ(test::StatusText(app_.status.Handle(), 2), "Entries: 3");
     ASSERT_EQ(dialogs_.Calls().size(), 1u);
     EXPECT_EQ(dialogs_.Calls()[0].owner, Main());
 
@@ -305,7 +289,7 @@ TEST_F(MainWindowTest, LongTextsPassTheListAndTheEditBoxWhole) {
 
     Activate(1);
     EXPECT_EQ(test::WindowText(Edit()), longText);
-    EXPECT_EQ(StatusText(app_.status.Handle(), 1), "22");
+    EXPECT_EQ(test::StatusText(app_.status.Handle(), 1), "22");
 
     std::string edited = longText;
     edited[0] = 'x';
@@ -341,14 +325,14 @@ TEST_F(MainWindowTest, PolskiWritesTheSettingAndKeepsTheRunningTexts) {
     EXPECT_STREQ(lang, "POL");
     EXPECT_EQ(messages_.Shown(),
               (std::vector<std::string>{"Language set to: Polski\nRestart application."}));
-    EXPECT_EQ(MenuText(app_.view.handles.mainMenu, IDM_OPEN, MF_BYCOMMAND), "&Open...");
+    EXPECT_EQ(test::MenuText(app_.view.handles.mainMenu, IDM_OPEN, MF_BYCOMMAND), "&Open...");
 }
 
 TEST_F(MainWindowTest, PolishTextsComeFromThePolSection) {
     Start("POL");
-    EXPECT_EQ(MenuText(app_.view.handles.mainMenu, IDM_FIND, MF_BYCOMMAND), "Znajd\x9f");
+    EXPECT_EQ(test::MenuText(app_.view.handles.mainMenu, IDM_FIND, MF_BYCOMMAND), "Znajd\x9f");
     EXPECT_EQ(test::WindowText(app_.view.handles.applyButton), "Zastosuj");
-    EXPECT_EQ(StatusText(app_.status.Handle(), 0), "Lexinor gotowy");
+    EXPECT_EQ(test::StatusText(app_.status.Handle(), 0), "Lexinor gotowy");
 }
 
 TEST_F(MainWindowTest, AMissingLanguageSectionShowsStringErrorInTheMenus) {
@@ -357,14 +341,14 @@ TEST_F(MainWindowTest, AMissingLanguageSectionShowsStringErrorInTheMenus) {
     const UINT items[] = {IDM_OPEN,           IDM_SAVE, IDM_EXIT,   IDM_SAVE_TO_FILE,
                           IDM_LOAD_FROM_FILE, IDM_FIND, IDM_UPDATE, IDM_ABOUT};
     for (const UINT id : items) {
-        EXPECT_EQ(MenuText(menu, id, MF_BYCOMMAND), "String error") << id;
+        EXPECT_EQ(test::MenuText(menu, id, MF_BYCOMMAND), "String error") << id;
     }
     for (const UINT position : {0u, 1u, 2u, 4u}) {
-        EXPECT_EQ(MenuText(menu, position, MF_BYPOSITION), "String error") << position;
+        EXPECT_EQ(test::MenuText(menu, position, MF_BYPOSITION), "String error") << position;
     }
-    EXPECT_EQ(MenuText(menu, 3, MF_BYPOSITION), "Language");
-    EXPECT_EQ(MenuText(menu, IDM_POLISH, MF_BYCOMMAND), "Polski");
-    EXPECT_EQ(MenuText(menu, IDM_ENGLISH, MF_BYCOMMAND), "English");
+    EXPECT_EQ(test::MenuText(menu, 3, MF_BYPOSITION), "Language");
+    EXPECT_EQ(test::MenuText(menu, IDM_POLISH, MF_BYCOMMAND), "Polski");
+    EXPECT_EQ(test::MenuText(menu, IDM_ENGLISH, MF_BYCOMMAND), "English");
     EXPECT_EQ(test::WindowText(app_.view.handles.applyButton), "String error");
 }
 

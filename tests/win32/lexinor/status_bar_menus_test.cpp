@@ -24,16 +24,6 @@ std::array<int, 3> PartEdges(HWND status) {
     return edges;
 }
 
-std::string PartText(HWND status, int part) {
-    const auto length =
-        LOWORD(SendMessageA(status, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part),
-                 reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length);
-    return text;
-}
-
 TEST(Win32StatusBarTest, PartsFollowTheClientWidth) {
     test::HostWindow host;
     test::SetClientSize(host.Handle(), 784, 500);
@@ -52,9 +42,9 @@ TEST(Win32StatusBarTest, PartsFollowTheClientWidth) {
     status.SetText("Lexinor ready", 0);
     status.SetText("3f2a", 1);
     status.SetText("Entries: 12", 2);
-    EXPECT_EQ(PartText(status.Handle(), 0), "Lexinor ready");
-    EXPECT_EQ(PartText(status.Handle(), 1), "3f2a");
-    EXPECT_EQ(PartText(status.Handle(), 2), "Entries: 12");
+    EXPECT_EQ(test::StatusText(status.Handle(), 0), "Lexinor ready");
+    EXPECT_EQ(test::StatusText(status.Handle(), 1), "3f2a");
+    EXPECT_EQ(test::StatusText(status.Handle(), 2), "Entries: 12");
 }
 
 std::string ItemText(HMENU menu, UINT id, UINT flags) {
