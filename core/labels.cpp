@@ -18,7 +18,8 @@ std::vector<std::optional<std::string>> ReadLabelNames(std::span<const uint8_t> 
         }
         // A label that starts outside the bytes has no byte to show, not even its zero: the row
         // keeps its hash rather than showing an empty name that Labels.bin never held.
-        const uint64_t start = positions.poolPos + *offset;
+        // Positions are 32-bit: an offset past 2^32 wraps round to the start of the file.
+        const uint64_t start = static_cast<uint32_t>(positions.poolPos + *offset);
         if (!reader.Contains(start, 1)) {
             continue;
         }

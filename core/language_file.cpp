@@ -81,7 +81,8 @@ LanguageEntry LanguageFileView::Entry(uint32_t i) const {
 }
 
 std::string_view LanguageFileView::Text(uint32_t i) const {
-    return TextAt(bytes_, positions_.poolPos + Entry(i).textOffset);
+    // Positions are 32-bit: an offset past 2^32 wraps round to the start of the file.
+    return TextAt(bytes_, static_cast<uint32_t>(positions_.poolPos + Entry(i).textOffset));
 }
 
 BuildResult BuildLanguageImage(std::vector<uint8_t>& fileBytes, std::span<const std::string> texts,

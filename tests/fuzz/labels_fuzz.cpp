@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lexinor::ByteReader reader(labels);
     for (uint32_t i = 0; i < entryCount; ++i) {
         const auto offset = reader.U32(positions.tablePos + 8 * uint64_t{i} + 4);
-        const uint64_t start = offset ? positions.poolPos + *offset : 0;
+        const uint64_t start = offset ? static_cast<uint32_t>(positions.poolPos + *offset) : 0;
         const bool inside = offset && start < labels.size();
         if (names[i].has_value() != inside) {
             std::abort();

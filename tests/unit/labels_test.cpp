@@ -91,14 +91,25 @@ TEST(Labels, NeverReadOutsideTheBytes) {
          cut(poolPos + 8),
          {"one", "two", std::nullopt}},
         {"an offset beyond the end", withOffset(1, 1000), {"one", std::nullopt, "three"}},
-        {"the largest offset does not wrap",
+        {"the largest offset wraps to the zero byte before the pool",
          withOffset(0, 0xFFFFFFFF),
-         {std::nullopt, "two", "three"}},
+         {"", "two", "three"}},
         {"an offset at a zero byte", withOffset(2, 3), {"one", "two", ""}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadLabelNames(c.bytes, DocumentPositions(), 3), c.expected) << c.reason;
     }
+}
+
+TEST(Labels, LabelPositionsWrapAt32Bits) {
+    LanguageFixture labels;
+    labels.hashes = {0x41, 2, 3};
+    labels.texts = {"a", "b", "c"};
+    auto bytes = labels.Build();
+    // The pool starts at 48; 2^32 - 24 points at the first hash of the table (offset 24).
+    bytes[28] = 0xe8;
+    bytes[29] = bytes[30] = bytes[31] = 0xff;
+    EXPECT_EQ(ReadLabelNames(bytes, DocumentPositions(), 3), (Names{"A", "b", "c"}));
 }
 
 TEST(Labels, PositionsBeyondThe32BitRange) {

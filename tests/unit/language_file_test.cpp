@@ -186,14 +186,23 @@ TEST(LanguageFile, AcceptanceTestsInTheirOrder) {
 
 TEST(LanguageFile, TextsNeverReadOutsideTheFile) {
     auto bytes = TwoEntryExample().Build();
-    // Entry 0 starts outside the file; entry 1 starts at the last byte, which is no zero.
+    // Entry 0 starts far outside the file, entry 1 just past its last byte.
     bytes = WithU32(bytes, 24 + 4, 1000);
-    bytes = WithU32(bytes, 24 + 12, 0xffffffffu);
+    bytes = WithU32(bytes, 24 + 12, 5);
     bytes.back() = 'Z';
     ASSERT_EQ(CheckLanguageFile(bytes), LanguageFileCheck::Accepted);
     EXPECT_EQ(TextsOf(bytes), (std::vector<std::string>{"", ""}));
     bytes = WithU32(bytes, 24 + 12, 2);
     EXPECT_EQ(TextsOf(bytes)[1], "BCZ");  // no zero before the end: runs to the end
+}
+
+TEST(LanguageFile, TextPositionsWrapAt32Bits) {
+    // The pool starts at 40: an offset of 2^32 - 16 points at the entry table (offset 24),
+    // whose first hash is 31, and 2^32 - 1 at the last byte of entry 1's offset field.
+    auto bytes = TwoEntryExample().Build();
+    bytes = WithU32(bytes, 24 + 4, 0xfffffff0u);
+    bytes = WithU32(bytes, 24 + 12, 0xffffffffu);
+    EXPECT_EQ(TextsOf(bytes), (std::vector<std::string>{"\x1f", "\xff" "A"}));
 }
 
 TEST(LanguageFile, ChunkSizeBeyondTheFileGivesNoTrailingData) {
