@@ -21,7 +21,8 @@
 //   far      b0 b1: length (b0 & 31) + 3 (3..34), distance (b0 >> 5) * 256 + b1 + 17 (17..2064)
 //
 // A match copies byte by byte from distance bytes back, so a distance below the length repeats
-// the last distance bytes. A literal met when the output is already full is skipped.
+// the last distance bytes. A literal met when the output is already full writes nothing and
+// counts one byte off the body, but the read position stays: the next item is read from there.
 //
 // Archives that do not fit their own header are refused (result 0), all decided here:
 // - compressedSize below 18, or beyond the bytes handed in;
@@ -194,7 +195,8 @@ uint32_t ExpandJdlz(std::span<const uint8_t> archive, std::span<uint8_t> output)
         return 0;
     }
     const uint8_t* const in = archive.data();
-    const std::size_t end = ReadJdlzHeader(archive).compressedSize;
+    // The read position plus the body bytes still to be consumed.
+    std::size_t end = ReadJdlzHeader(archive).compressedSize;
     uint8_t* const out = output.data();
     const std::size_t outEnd = size;
 
@@ -234,14 +236,16 @@ uint32_t ExpandJdlz(std::span<const uint8_t> archive, std::span<uint8_t> output)
     // Careful loop for the rest: every token tested against both ends.
     while (pos != end) {
         if ((literalFlags & 1) == 0) {
-            // A run of literals up to the next match flag or the register's end; literals
-            // beyond a full output are skipped.
+            // A run of literals up to the next match flag or the register's end. A literal
+            // beyond a full output counts off the body without moving the read position, so
+            // what follows is read from that same place.
             const auto run = static_cast<std::size_t>(std::countr_zero(literalFlags));
             const std::size_t count = std::min(run, end - pos);
             const std::size_t fits = std::min(count, outEnd - outPos);
             std::memcpy(out + outPos, in + pos, fits);
             outPos += fits;
-            pos += count;
+            pos += fits;
+            end -= count - fits;
             literalFlags >>= count;
         } else {
             if (end - pos < 2) {

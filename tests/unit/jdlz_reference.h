@@ -30,10 +30,10 @@ inline std::optional<std::vector<uint8_t>> ReferenceExpandJdlz(const std::vector
     uint64_t remaining = compressed - 18;
     while (remaining != 0) {
         if ((literalFlags & 1) == 0) {
+            // A literal beyond a full output leaves the read position where it is.
             if (outPos < out.size()) {
-                out[outPos++] = a[pos];
+                out[outPos++] = a[pos++];
             }
-            ++pos;
             --remaining;
         } else {
             if (remaining < 2) {

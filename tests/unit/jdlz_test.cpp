@@ -128,6 +128,23 @@ TEST(Jdlz, LiteralsBeyondAFullOutputAreSkipped) {
     EXPECT_EQ(e.output, Text("ab"));
 }
 
+TEST(Jdlz, ALiteralBeyondAFullOutputLeavesTheReadPositionWhereItIs) {
+    // Output full after 'A' 'B': the six literals after them count off the body but do not move
+    // the read position, so the next literal-flag byte is read from the first of them.
+    // Read from there (0x00: eight literals) the rest is two more literals, skipped too; read
+    // from its own place (0x01) it would be a match from before the start.
+    const auto fromStuckPosition = Expand(
+        Archive(2, {0x00, 0x00, 'A', 'B', 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}),
+        2);
+    EXPECT_EQ(fromStuckPosition.result, 2u);
+    EXPECT_EQ(fromStuckPosition.output, Text("AB"));
+    // Here the stuck byte 'c' (0x63) announces a match, which the one byte left cannot hold;
+    // the flag byte in its own place (0x00) would announce a literal.
+    EXPECT_EQ(Expand(Archive(2, {0x00, 0x00, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x00, 'i'}), 2)
+                  .result,
+              0u);
+}
+
 TEST(Jdlz, ABodyEndingShortOfTheSizeLeavesZeroes) {
     Bytes archive = kWorkedExample;
     archive[8] = 11;
