@@ -30,7 +30,12 @@ std::string_view ExpandFileResultName(ExpandFileResult result) {
 }
 
 std::string ExpansionTempName(const std::string& path) {
-    return path + ".expanding";
+    // As long as path, so that it fits wherever path does (the system's paths have a limit).
+    std::string temp = path;
+    if (!temp.empty()) {
+        temp.back() = temp.back() == '~' ? '_' : '~';
+    }
+    return temp;
 }
 
 ExpandFileResult ExpandArchiveFile(const std::string& path) {

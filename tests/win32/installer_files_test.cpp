@@ -50,6 +50,25 @@ TEST(InstallerFiles, ExpandsInPlaceWithTheRealFileFunctions) {
     EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::NotJdlz);
 }
 
+TEST(InstallerFiles, ExpandsAFileWhosePathIsAsLongAsTheSystemTakes) {
+    // MAX_PATH - 1 characters: whatever the expansion writes beside the file must fit as well.
+    test::TempDir dir;
+    const std::string name = "\\GlobalB.lzc";
+    const std::size_t folderLength = MAX_PATH - 1 - name.size();
+    std::filesystem::path folder = dir.Path();
+    while (folder.string().size() < folderLength) {
+        const std::size_t left = folderLength - folder.string().size();
+        folder /= std::string(left > 150 ? 100 : left - 1, 'd');
+    }
+    std::filesystem::create_directories(folder);
+    const std::string path = folder.string() + name;
+    ASSERT_EQ(path.size(), std::size_t{MAX_PATH - 1});
+    test::WriteBytes(path, kArchive);
+    EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::Done);
+    EXPECT_EQ(test::ReadBytes(path), test::Bytes("ABABABAB"));
+    EXPECT_FALSE(test::Exists(ExpansionTempName(path)));
+}
+
 TEST(InstallerFiles, ALockedFileCannotBeWrittenAndStaysAsItWas) {
     test::TempDir dir;
     const auto path = dir.File("GlobalB.lzc");
