@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace lexinor {
@@ -47,5 +48,33 @@ inline constexpr char kPathSeparator = '/';
 
 // Removes a file; true when it is gone.
 bool RemoveFile(const std::string& path);
+
+// The one way a whole file is written. The bytes go to a temporary file that this call
+// creates exclusively in the target's folder, are flushed to disk and closed with every error
+// checked, and then replace the target in one step: at every instant the path holds the whole
+// old or the whole new content. The target keeps its permissions (its read-only attribute is
+// cleared); a symlink is followed and the file it points to is replaced in that file's folder.
+// A target that is no regular file (folder, FIFO, device) is refused without being opened.
+enum class ReplaceStatus { Replaced, NotRegularFile, TempCreateFailed, WriteFailed, ReplaceFailed };
+
+struct ReplaceOptions {
+    // The previous content ends up in path + ".bak"; an older .bak is replaced only once the new
+    // content is safely in place, so a failed replace leaves both as they were.
+    bool keepBackup = false;
+};
+
+struct ReplaceResult {
+    ReplaceStatus status = ReplaceStatus::Replaced;
+    int systemError = 0;      // errno / GetLastError() of the failing step, 0 when none
+    bool backupMade = false;  // keepBackup asked and the .bak now holds the previous content
+    [[nodiscard]] bool ok() const { return status == ReplaceStatus::Replaced; }
+};
+
+[[nodiscard]] ReplaceResult ReplaceFileContents(const std::string& path,
+                                                std::span<const uint8_t> bytes,
+                                                const ReplaceOptions& options = {});
+
+// The system's own words for an errno / GetLastError() code ("No such file or directory").
+[[nodiscard]] std::string SystemErrorText(int systemError);
 
 }  // namespace lexinor

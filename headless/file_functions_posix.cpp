@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "core/file_functions.h"
+#include "core/replace_file.h"
 
 namespace lexinor {
 namespace {
@@ -138,6 +142,228 @@ bool CanOpenForWriting(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+namespace {
+
+// Follows symlinks to the file they name; a dangling link gives the path it points to.
+bool ResolveLinks(std::string& path, int& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return true;
+        }
+        std::vector<char> buffer(static_cast<std::size_t>(PATH_MAX) + 1);
+        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size() - 1);
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        const std::string link(buffer.data(), static_cast<std::size_t>(n));
+        path = link.front() == '/' ? link : FolderOf(path) + link;
+    }
+    error = ELOOP;
+    return false;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, std::size_t length) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(fd, bytes + done, length - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+ReplaceResult Failure(ReplaceStatus status, int error) {
+    ReplaceResult result;
+    result.status = status;
+    result.systemError = error;
+    return result;
+}
+
+// Creates a file of its own next to target (never opening anything already there), writes the
+// bytes, flushes and closes it. On success tempPath names it; on failure nothing is left.
+ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t> bytes, mode_t mode,
+                             std::string& tempPath) {
+    int fd = -1;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kReplaceTempAttempts && error == EEXIST; ++attempt) {
+        tempPath = ReplaceTempPath(target, NextReplaceToken());
+        if (tempPath.empty()) {
+            return Failure(ReplaceStatus::TempCreateFailed, ENAMETOOLONG);
+        }
+        if (const int injected = InjectedReplaceFailure(ReplaceStep::CreateTemp)) {
+            return Failure(ReplaceStatus::TempCreateFailed, injected);
+        }
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        error = fd < 0 ? errno : 0;
+    }
+    if (fd < 0) {
+        return Failure(ReplaceStatus::TempCreateFailed, error);
+    }
+    // The umask must not change the permissions the target had.
+    static_cast<void>(::fchmod(fd, mode));
+
+    error = 0;
+    if (const int injected = InjectedReplaceFailure(ReplaceStep::Write)) {
+        error = injected;
+    } else if (!WriteAll(fd, bytes.data(), bytes.size())) {
+        error = errno;
+    }
+    if (error == 0) {
+        if (const int injected = InjectedReplaceFailure(ReplaceStep::Flush)) {
+            error = injected;
+        } else if (::fsync(fd) != 0) {
+            error = errno;
+        }
+    }
+    const int closed = ::close(fd);
+    if (error == 0) {
+        if (const int injected = InjectedReplaceFailure(ReplaceStep::Close)) {
+            error = injected;
+        } else if (closed != 0) {
+            error = errno;
+        }
+    }
+    if (error != 0) {
+        ::unlink(tempPath.c_str());
+        return Failure(ReplaceStatus::WriteFailed, error);
+    }
+    return {};
+}
+
+// A second name for the current content under a fresh temporary name, for the backup: a hard
+// link where the file system has them, a flushed copy otherwise. Empty when neither works.
+std::string LinkBackup(const std::string& target, mode_t mode) {
+    if (InjectedReplaceFailure(ReplaceStep::LinkBackup) != 0) {
+        return {};
+    }
+    for (int attempt = 0; attempt < kReplaceTempAttempts; ++attempt) {
+        const std::string name = ReplaceTempPath(target, NextReplaceToken());
+        if (name.empty()) {
+            return {};
+        }
+        if (::link(target.c_str(), name.c_str()) == 0) {
+            return name;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) {
+            return {};
+        }
+        break;
+    }
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    std::vector<uint8_t> old;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    try {
+        uint8_t chunk[65536];
+        ssize_t n = 0;
+        while (ok && (n = ::read(fd, chunk, sizeof chunk)) != 0) {
+            if (n < 0) {
+                ok = errno == EINTR;
+                continue;
+            }
+            old.insert(old.end(), chunk, chunk + n);
+        }
+    } catch (...) {
+        ok = false;
+    }
+    ::close(fd);
+    std::string name;
+    if (!ok || !WriteTemporary(target, old, mode, name).ok()) {
+        return {};
+    }
+    return name;
+}
+
+void SyncFolder(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        static_cast<void>(::fsync(fd));
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
+                                  const ReplaceOptions& options) {
+    std::string target = path;
+    int error = 0;
+    if (!ResolveLinks(target, error)) {
+        return Failure(ReplaceStatus::TempCreateFailed, error);
+    }
+    // stat never opens, so a FIFO or a device cannot block us here.
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        return Failure(ReplaceStatus::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0);
+    }
+    // As on Windows, a read-only file can be replaced: its owner keeps write access.
+    mode_t mode = static_cast<mode_t>((st.st_mode & 07777) | S_IWUSR);
+    if (!exists) {
+        // A new file gets the usual permissions under the umask.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    std::string temp;
+    if (ReplaceResult written = WriteTemporary(target, bytes, mode, temp); !written.ok()) {
+        return written;
+    }
+    // Root may write files of others: they keep their owner.
+    if (exists && ::getuid() == 0) {
+        static_cast<void>(::lchown(temp.c_str(), st.st_uid, st.st_gid));
+    }
+
+    const auto backup = options.keepBackup && exists ? BackupName(target) : std::nullopt;
+    const std::string backupTemp = backup ? LinkBackup(target, mode) : std::string();
+
+    if (const int injected = InjectedReplaceFailure(ReplaceStep::Replace)) {
+        error = injected;
+    } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        if (!backupTemp.empty()) {
+            ::unlink(backupTemp.c_str());
+        }
+        return Failure(ReplaceStatus::ReplaceFailed, error);
+    }
+    ReplaceResult result;
+    if (!backupTemp.empty()) {
+        result.backupMade = InjectedReplaceFailure(ReplaceStep::MoveBackup) == 0 &&
+                            ::rename(backupTemp.c_str(), backup->c_str()) == 0;
+        if (!result.backupMade) {
+            ::unlink(backupTemp.c_str());
+        }
+    }
+    SyncFolder(target);
+    return result;
+}
+
+std::string SystemErrorText(int systemError) {
+    return std::strerror(systemError);
 }
 
 }  // namespace lexinor

@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "core/file_functions.h"
+#include "core/replace_file.h"
 
 namespace lexinor {
 namespace {
@@ -110,6 +112,297 @@ bool CanOpenForWriting(const std::string& path) {
 bool RemoveFile(const std::string& path) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     return DeleteFileA(path.c_str()) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+namespace {
+
+ReplaceResult Failure(ReplaceStatus status, DWORD error) {
+    ReplaceResult result;
+    result.status = status;
+    result.systemError = static_cast<int>(error);
+    return result;
+}
+
+// A symlink or junction is the user's own set-up: the file it leads to is the one to replace.
+std::string FollowReparsePoint(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return path;
+    }
+    HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return path;
+    }
+    char buffer[MAX_PATH * 4] = {};
+    const DWORD n = GetFinalPathNameByHandleA(h, buffer, sizeof buffer, VOLUME_NAME_DOS);
+    CloseHandle(h);
+    if (n == 0 || n >= sizeof buffer) {
+        return path;
+    }
+    std::string resolved(buffer, n);
+    if (resolved.rfind("\\\\?\\UNC\\", 0) == 0) {
+        return "\\\\" + resolved.substr(8);
+    }
+    if (resolved.rfind("\\\\?\\", 0) == 0) {
+        return resolved.substr(4);
+    }
+    return resolved;
+}
+
+// Folders and devices (pipes, consoles, NUL) are no files to replace.
+bool IsNotRegularFile(const std::string& path, DWORD attributes) {
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return true;
+    }
+    // Asking for no access at all opens no data stream, so nothing waits for a peer.
+    HANDLE h = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    return type != FILE_TYPE_DISK;
+}
+
+bool WriteAll(HANDLE h, const uint8_t* bytes, std::size_t length) {
+    while (length > 0) {
+        const DWORD chunk = length > 0x40000000u ? 0x40000000u : static_cast<DWORD>(length);
+        DWORD written = 0;
+        if (!WriteFile(h, bytes, chunk, &written, nullptr)) {
+            return false;
+        }
+        if (written == 0) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
+        bytes += written;
+        length -= written;
+    }
+    return true;
+}
+
+// Creates a file of its own next to target (never opening anything already there), writes the
+// bytes, flushes and closes it. On success tempPath names it; on failure nothing is left.
+ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t> bytes,
+                             std::string& tempPath) {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < kReplaceTempAttempts && h == INVALID_HANDLE_VALUE; ++attempt) {
+        tempPath = ReplaceTempPath(target, NextReplaceToken());
+        if (tempPath.empty()) {
+            return Failure(ReplaceStatus::TempCreateFailed, ERROR_FILENAME_EXCED_RANGE);
+        }
+        if (const int injected = InjectedReplaceFailure(ReplaceStep::CreateTemp)) {
+            return Failure(ReplaceStatus::TempCreateFailed, static_cast<DWORD>(injected));
+        }
+        h = CreateFileA(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            break;
+        }
+        error = GetLastError();
+        // Something of that name is there (a folder gives "access denied"): take another name.
+        const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                           GetFileAttributesA(tempPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (!taken) {
+            break;
+        }
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        return Failure(ReplaceStatus::TempCreateFailed, error);
+    }
+    error = 0;
+    if (const int injected = InjectedReplaceFailure(ReplaceStep::Write)) {
+        error = static_cast<DWORD>(injected);
+    } else if (!WriteAll(h, bytes.data(), bytes.size())) {
+        error = GetLastError();
+    }
+    if (error == 0) {
+        if (const int injected = InjectedReplaceFailure(ReplaceStep::Flush)) {
+            error = static_cast<DWORD>(injected);
+        } else if (!FlushFileBuffers(h)) {
+            error = GetLastError();
+        }
+    }
+    const BOOL closed = CloseHandle(h);
+    const DWORD closeError = closed ? 0 : GetLastError();
+    if (error == 0) {
+        if (const int injected = InjectedReplaceFailure(ReplaceStep::Close)) {
+            error = static_cast<DWORD>(injected);
+        } else if (!closed) {
+            error = closeError;
+        }
+    }
+    if (error != 0) {
+        DeleteFileA(tempPath.c_str());
+        return Failure(ReplaceStatus::WriteFailed, error);
+    }
+    return {};
+}
+
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
+    HANDLE h = OpenForReading(path);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= INT32_MAX;
+    try {
+        if (ok) {
+            bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        }
+    } catch (...) {
+        ok = false;
+    }
+    DWORD got = 0;
+    ok = ok && (bytes.empty() ||
+                (ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
+                 got == bytes.size()));
+    CloseHandle(h);
+    return ok;
+}
+
+// A second name for the current content under a fresh temporary name, for the backup: a hard
+// link where the file system has them, a flushed copy otherwise. Empty when neither works.
+std::string LinkBackup(const std::string& target) {
+    if (InjectedReplaceFailure(ReplaceStep::LinkBackup) != 0) {
+        return {};
+    }
+    for (int attempt = 0; attempt < kReplaceTempAttempts; ++attempt) {
+        const std::string name = ReplaceTempPath(target, NextReplaceToken());
+        if (name.empty()) {
+            return {};
+        }
+        if (CreateHardLinkA(name.c_str(), target.c_str(), nullptr)) {
+            return name;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    std::vector<uint8_t> old;
+    std::string name;
+    if (!ReadWhole(target, old) || !WriteTemporary(target, old, name).ok()) {
+        return {};
+    }
+    return name;
+}
+
+constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+
+// The new file takes over the target's access rights, so that a rename does not swap them for
+// the folder's defaults. Owner and audit rights need privileges a user lacks: left alone.
+void CopyAccessRights(const std::string& from, const std::string& to) {
+    DWORD needed = 0;
+    GetFileSecurityA(from.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    if (needed == 0) {
+        return;
+    }
+    std::vector<uint8_t> descriptor(needed);
+    if (GetFileSecurityA(from.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed,
+                         &needed)) {
+        SetFileSecurityA(to.c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
+    }
+}
+
+// Puts temp in target's place in one step (a rename). The new file keeps the target's access
+// rights and attributes, but for read-only, which goes as WriteWholeFile's reset did.
+DWORD MoveIntoPlace(const std::string& temp, const std::string& target, DWORD attributes) {
+    if (const int injected = InjectedReplaceFailure(ReplaceStep::Replace)) {
+        return static_cast<DWORD>(injected);
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        CopyAccessRights(target, temp);
+        const DWORD kept =
+            attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        SetFileAttributesA(temp.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+    }
+    // A read-only target cannot be renamed over; it gets its attribute back if that fails.
+    const bool readOnly =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly) {
+        const DWORD writable = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+        SetFileAttributesA(target.c_str(), writable ? writable : FILE_ATTRIBUTE_NORMAL);
+    }
+    if (MoveFileExA(temp.c_str(), target.c_str(), kMoveFlags)) {
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    if (readOnly) {
+        SetFileAttributesA(target.c_str(), attributes);
+    }
+    return error;
+}
+
+// Whether the target can be renamed over at all: a program holding it without delete sharing
+// stops the replace, and is found before any temporary file is made.
+DWORD CheckReplaceable(const std::string& target) {
+    HANDLE h = CreateFileA(target.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION ? error : 0;
+    }
+    CloseHandle(h);
+    return 0;
+}
+
+}  // namespace
+
+ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
+                                  const ReplaceOptions& options) {
+    const std::string target = FollowReparsePoint(path);
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (IsNotRegularFile(target, attributes)) {
+        return Failure(ReplaceStatus::NotRegularFile,
+                       attributes & FILE_ATTRIBUTE_DIRECTORY ? ERROR_ACCESS_DENIED : 0);
+    }
+    if (const DWORD error = exists ? CheckReplaceable(target) : 0; error != 0) {
+        return Failure(ReplaceStatus::ReplaceFailed, error);
+    }
+    std::string temp;
+    if (ReplaceResult written = WriteTemporary(target, bytes, temp); !written.ok()) {
+        return written;
+    }
+    const auto backup = options.keepBackup && exists ? BackupName(target) : std::nullopt;
+    const std::string backupTemp = backup ? LinkBackup(target) : std::string();
+
+    if (const DWORD error = MoveIntoPlace(temp, target, attributes); error != 0) {
+        DeleteFileA(temp.c_str());
+        if (!backupTemp.empty()) {
+            DeleteFileA(backupTemp.c_str());
+        }
+        return Failure(ReplaceStatus::ReplaceFailed, error);
+    }
+    ReplaceResult result;
+    if (!backupTemp.empty()) {
+        result.backupMade = InjectedReplaceFailure(ReplaceStep::MoveBackup) == 0 &&
+                            MoveFileExA(backupTemp.c_str(), backup->c_str(), kMoveFlags);
+        if (!result.backupMade) {
+            DeleteFileA(backupTemp.c_str());
+        }
+    }
+    return result;
+}
+
+std::string SystemErrorText(int systemError) {
+    char* buffer = nullptr;
+    const DWORD n = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(systemError), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text = n != 0 && buffer ? std::string(buffer, n) : std::string();
+    if (buffer) {
+        LocalFree(buffer);
+    }
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text.empty() ? "error " + std::to_string(systemError) : text;
 }
 
 }  // namespace lexinor

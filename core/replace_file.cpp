@@ -1,0 +1,93 @@
+#include "core/replace_file.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
+
+#include "core/file_functions.h"
+
+namespace lexinor {
+namespace {
+
+uint64_t Mix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+uint64_t ProcessSeed() {
+    uint64_t seed = 0;
+    try {
+        std::random_device device;
+        seed = (uint64_t{device()} << 32) ^ device();
+    } catch (...) {
+        // No entropy source: the clock and the address below still differ between runs.
+    }
+    int local = 0;
+    return seed ^ reinterpret_cast<uintptr_t>(&local) ^
+           static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+    return c == '\\' || c == '/' || c == ':';
+#else
+    return c == '/';
+#endif
+}
+
+}  // namespace
+
+ReplaceSeam& ReplaceSeamForTesting() {
+    static ReplaceSeam seam;
+    return seam;
+}
+
+int InjectedReplaceFailure(ReplaceStep step) {
+    const auto& seam = ReplaceSeamForTesting();
+    return seam.failStep ? seam.failStep(step) : 0;
+}
+
+uint32_t NextReplaceToken() {
+    if (const auto& seam = ReplaceSeamForTesting(); seam.nextToken) {
+        return seam.nextToken();
+    }
+    static const uint64_t seed = ProcessSeed();
+    static std::atomic<uint64_t> counter{0};
+    const auto now =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return static_cast<uint32_t>(Mix(seed ^ Mix(now + counter.fetch_add(1))));
+}
+
+std::string FolderOf(const std::string& path) {
+    std::size_t end = path.size();
+    while (end > 0 && !IsSeparator(path[end - 1])) {
+        --end;
+    }
+    return path.substr(0, end);
+}
+
+std::string ReplaceTempPath(const std::string& target, uint32_t token) {
+    constexpr std::size_t kMaxPath = 259;
+    static const char kHex[] = "0123456789abcdef";
+    std::string digits(8, '0');
+    for (int i = 7; i >= 0; --i, token >>= 4) {
+        digits[static_cast<std::size_t>(i)] = kHex[token & 0xF];
+    }
+    const std::string folder = FolderOf(target);
+    const std::string name = target.substr(folder.size());
+    const std::size_t limit = std::max(kMaxPath, target.size());
+    if (folder.size() + 2 > limit) {
+        return {};
+    }
+    const std::size_t room = limit - folder.size();  // for the name, "~" and the digits
+    if (room < 1 + digits.size()) {
+        return folder + "~" + digits.substr(0, room - 1);
+    }
+    const std::size_t keep = std::min(name.size(), room - 1 - digits.size());
+    return folder + name.substr(0, keep) + "~" + digits;
+}
+
+}  // namespace lexinor

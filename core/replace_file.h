@@ -1,0 +1,42 @@
+#pragma once
+// What both implementations of ReplaceFileContents share: the temporary names and the seam
+// through which tests make single steps fail or choose the names.
+
+#include <cstdint>
+#include <string>
+
+namespace lexinor {
+
+// The steps of a replace that can fail, in their order.
+enum class ReplaceStep { CreateTemp, Write, Flush, Close, LinkBackup, Replace, MoveBackup };
+
+struct ReplaceSeam {
+    // When set and it returns non-zero, that step fails with this system error code. The close
+    // still closes, so that a failing close is shown without leaking the handle.
+    int (*failStep)(ReplaceStep step) = nullptr;
+    // When set, the tokens of the temporary names; otherwise fresh ones per attempt.
+    uint32_t (*nextToken)() = nullptr;
+};
+
+// Left at its defaults by the programs; tests set and reset it.
+[[nodiscard]] ReplaceSeam& ReplaceSeamForTesting();
+
+// The system error code the seam gives for a step, 0 when the step is left alone.
+[[nodiscard]] int InjectedReplaceFailure(ReplaceStep step);
+
+// A token for a temporary name: differs between calls and between processes.
+[[nodiscard]] uint32_t NextReplaceToken();
+
+// How many names a replace tries before it gives up on creating its temporary file.
+inline constexpr int kReplaceTempAttempts = 32;
+
+// A temporary name in target's folder: the target's name followed by "~" and eight hex digits
+// of token. It is never longer than the larger of the target path and 259 characters (the
+// system's path limit), so it fits wherever the target fits: the name, and if need be the
+// digits, are cut for that. Empty when not even "~" and one digit fit.
+[[nodiscard]] std::string ReplaceTempPath(const std::string& target, uint32_t token);
+
+// The folder part of a path, with its trailing separator; empty for a bare name.
+[[nodiscard]] std::string FolderOf(const std::string& path);
+
+}  // namespace lexinor

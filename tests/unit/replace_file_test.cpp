@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+
+#include "core/file_functions.h"
+#include "core/replace_file.h"
+#include "tests/unit/test_files.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#endif
+
+namespace lexinor {
+namespace {
+
+using test::Bytes;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Makes one step fail, or fixes the temporary names, for one test.
+class SeamGuard {
+public:
+    SeamGuard() = default;
+    ~SeamGuard() { ReplaceSeamForTesting() = {}; }
+    SeamGuard(const SeamGuard&) = delete;
+    SeamGuard& operator=(const SeamGuard&) = delete;
+
+    static inline ReplaceStep failing{};
+    static inline int code = 0;
+    static inline uint32_t token = 0;
+
+    static void FailAt(ReplaceStep step, int error) {
+        failing = step;
+        code = error;
+        ReplaceSeamForTesting().failStep = [](ReplaceStep s) { return s == failing ? code : 0; };
+    }
+    // Temporary names from the tokens first, first + 1, ...
+    static void TokensFrom(uint32_t first) {
+        token = first;
+        ReplaceSeamForTesting().nextToken = [] { return token++; };
+    }
+};
+
+TEST(ReplaceFile, CreatesAndReplacesLeavingNothingElseBehind) {
+    TempDir dir;
+    const auto path = dir.File("out.bin");
+    auto result = ReplaceFileContents(path, Bytes("first"));
+    EXPECT_TRUE(result.ok());
+    EXPECT_FALSE(result.backupMade);
+    EXPECT_EQ(ReadBytes(path), Bytes("first"));
+    result = ReplaceFileContents(path, Bytes("2nd"));
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(ReadBytes(path), Bytes("2nd"));
+    EXPECT_TRUE(ReplaceFileContents(path, {}).ok());  // an empty content is a content
+    EXPECT_TRUE(ReadBytes(path).empty());
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"out.bin"});
+}
+
+TEST(ReplaceFile, BackupHoldsThePreviousContentAndReplacesTheOlderOne) {
+    TempDir dir;
+    const auto path = dir.File("lang.bin");
+    const auto bak = dir.File("lang.bin.bak");
+    WriteBytes(bak, Bytes("older"));
+
+    // No file yet: nothing to back up, and the older backup stays.
+    auto result = ReplaceFileContents(path, Bytes("one"), {.keepBackup = true});
+    EXPECT_TRUE(result.ok());
+    EXPECT_FALSE(result.backupMade);
+    EXPECT_EQ(ReadBytes(bak), Bytes("older"));
+
+    result = ReplaceFileContents(path, Bytes("two"), {.keepBackup = true});
+    EXPECT_TRUE(result.ok());
+    EXPECT_TRUE(result.backupMade);
+    EXPECT_EQ(ReadBytes(path), Bytes("two"));
+    EXPECT_EQ(ReadBytes(bak), Bytes("one"));
+
+    result = ReplaceFileContents(path, Bytes("three"), {.keepBackup = true});
+    EXPECT_TRUE(result.backupMade);
+    EXPECT_EQ(ReadBytes(bak), Bytes("two"));
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"lang.bin", "lang.bin.bak"}));
+
+    // Without the option the backup is left alone.
+    EXPECT_TRUE(ReplaceFileContents(path, Bytes("four")).ok());
+    EXPECT_EQ(ReadBytes(bak), Bytes("two"));
+}
+
+TEST(ReplaceFile, AFailingStepLeavesTheFileAndTheOlderBackupAsTheyWere) {
+    struct Case {
+        ReplaceStep step;
+        ReplaceStatus expected;
+    };
+    const Case cases[] = {
+        {ReplaceStep::CreateTemp, ReplaceStatus::TempCreateFailed},
+        {ReplaceStep::Write, ReplaceStatus::WriteFailed},
+        {ReplaceStep::Flush, ReplaceStatus::WriteFailed},
+        {ReplaceStep::Close, ReplaceStatus::WriteFailed},
+        {ReplaceStep::Replace, ReplaceStatus::ReplaceFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        TempDir dir;
+        const auto path = dir.File("lang.bin");
+        WriteBytes(path, Bytes("current"));
+        WriteBytes(dir.File("lang.bin.bak"), Bytes("older"));
+        SeamGuard seam;
+        SeamGuard::FailAt(c.step, 28);
+        const auto result = ReplaceFileContents(path, Bytes("new"), {.keepBackup = true});
+        EXPECT_EQ(result.status, c.expected);
+        EXPECT_EQ(result.systemError, 28);
+        EXPECT_FALSE(result.backupMade);
+        EXPECT_EQ(ReadBytes(path), Bytes("current"));
+        EXPECT_EQ(ReadBytes(dir.File("lang.bin.bak")), Bytes("older"));
+        EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"lang.bin", "lang.bin.bak"}));
+    }
+}
+
+TEST(ReplaceFile, WhenNoBackupCanBeMadeTheFileIsStillReplaced) {
+    for (const auto step : {ReplaceStep::LinkBackup, ReplaceStep::MoveBackup}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        TempDir dir;
+        const auto path = dir.File("lang.bin");
+        WriteBytes(path, Bytes("current"));
+        WriteBytes(dir.File("lang.bin.bak"), Bytes("older"));
+        SeamGuard seam;
+        SeamGuard::FailAt(step, 5);
+        const auto result = ReplaceFileContents(path, Bytes("new"), {.keepBackup = true});
+        EXPECT_TRUE(result.ok());
+        EXPECT_FALSE(result.backupMade);
+        EXPECT_EQ(ReadBytes(path), Bytes("new"));
+        EXPECT_EQ(ReadBytes(dir.File("lang.bin.bak")), Bytes("older"));
+        EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"lang.bin", "lang.bin.bak"}));
+    }
+    // A backup name beyond the system's path limit cannot be made either.
+    TempDir dir;
+    const std::string path = dir.File(std::string(259 - dir.File("").size(), 'n'));
+    WriteBytes(path, Bytes("current"));
+    const auto result = ReplaceFileContents(path, Bytes("new"), {.keepBackup = true});
+    EXPECT_TRUE(result.ok());
+    EXPECT_FALSE(result.backupMade);
+    EXPECT_EQ(ReadBytes(path), Bytes("new"));
+}
+
+TEST(ReplaceFile, RefusesAFolderAndAMissingFolder) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("sub"));
+    auto result = ReplaceFileContents(dir.File("sub"), Bytes("x"));
+    EXPECT_EQ(result.status, ReplaceStatus::NotRegularFile);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("sub")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("sub")));
+
+    result = ReplaceFileContents(dir.File("none/x.bin"), Bytes("x"));
+    EXPECT_EQ(result.status, ReplaceStatus::TempCreateFailed);
+    EXPECT_NE(result.systemError, 0);
+    EXPECT_FALSE(SystemErrorText(result.systemError).empty());
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"sub"});
+}
+
+TEST(ReplaceFile, AReadOnlyFileIsReplacedAndBecomesWritable) {
+    TempDir dir;
+    const auto path = dir.File("ro.bin");
+    WriteBytes(path, Bytes("old"));
+    test::SetReadOnly(path, true);
+    EXPECT_TRUE(ReplaceFileContents(path, Bytes("new")).ok());
+    EXPECT_EQ(ReadBytes(path), Bytes("new"));
+    const auto perms = std::filesystem::status(path).permissions();
+    EXPECT_NE(perms & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+}
+
+TEST(ReplaceFile, NamesTakenByOthersAreSkippedAndLeftAlone) {
+    TempDir dir;
+    const auto path = dir.File("GlobalB.lzc");
+    const auto victim = dir.File("victim.txt");
+    WriteBytes(path, Bytes("old"));
+    WriteBytes(victim, Bytes("precious"));
+    // Whatever sits at the first names: a hard link to another file, a folder, a plain file.
+    std::filesystem::create_hard_link(victim, ReplaceTempPath(path, 1));
+    std::filesystem::create_directory(ReplaceTempPath(path, 2));
+    WriteBytes(ReplaceTempPath(path, 3), Bytes("stray"));
+    SeamGuard seam;
+    SeamGuard::TokensFrom(1);
+    EXPECT_TRUE(ReplaceFileContents(path, Bytes("new")).ok());
+    EXPECT_EQ(ReadBytes(path), Bytes("new"));
+    EXPECT_EQ(ReadBytes(victim), Bytes("precious"));
+    EXPECT_EQ(ReadBytes(ReplaceTempPath(path, 1)), Bytes("precious"));
+    EXPECT_TRUE(std::filesystem::is_directory(ReplaceTempPath(path, 2)));
+    EXPECT_EQ(ReadBytes(ReplaceTempPath(path, 3)), Bytes("stray"));
+    EXPECT_EQ(Names(dir.Path()).size(), 5u);
+
+    // Every name taken: the replace gives up, bounded, and changes nothing.
+    SeamGuard::TokensFrom(1);
+    ReplaceSeamForTesting().nextToken = [] { return 3u; };
+    const auto result = ReplaceFileContents(path, Bytes("newer"));
+    EXPECT_EQ(result.status, ReplaceStatus::TempCreateFailed);
+    EXPECT_EQ(ReadBytes(path), Bytes("new"));
+    EXPECT_EQ(ReadBytes(ReplaceTempPath(path, 3)), Bytes("stray"));
+}
+
+TEST(ReplaceFile, TemporaryNamesFitWhereTheTargetFits) {
+    const std::string sep(1, kPathSeparator);
+    const std::string folder = "d" + sep;
+    struct Case {
+        const char* reason;
+        std::string target;
+        std::string expected;
+    };
+    const std::string long258 = folder + std::string(256, 'a');  // 258 characters
+    const Case cases[] = {
+        {"short name", folder + "GlobalB.lzc", folder + "GlobalB.lzc~0000002a"},
+        {"bare name", "x.bin", "x.bin~0000002a"},
+        {"name cut to stay within 259", long258, folder + std::string(248, 'a') + "~0000002a"},
+        {"a longer path is the limit", folder + std::string(300, 'b'),
+         folder + std::string(291, 'b') + "~0000002a"},
+        {"digits cut when the folder leaves no room", std::string(255, 'f') + sep + "n",
+         std::string(255, 'f') + sep + "~00"},
+        {"nothing fits", std::string(258, 'f') + sep + "n", ""},
+    };
+    for (const auto& c : cases) {
+        const auto temp = ReplaceTempPath(c.target, 42);
+        EXPECT_EQ(temp, c.expected) << c.reason;
+        EXPECT_LE(temp.size(), std::max<std::size_t>(259, c.target.size())) << c.reason;
+    }
+    EXPECT_NE(ReplaceTempPath("a", 1), ReplaceTempPath("a", 2));
+    EXPECT_NE(NextReplaceToken(), NextReplaceToken());
+}
+
+#ifndef _WIN32
+TEST(ReplaceFile, SystemErrorTextIsTheSystemsOwn) {
+    EXPECT_EQ(SystemErrorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(SystemErrorText(ENOSPC), "No space left on device");
+}
+
+TEST(ReplaceFile, KeepsTheModeOfTheTarget) {
+    TempDir dir;
+    const auto path = dir.File("m.bin");
+    WriteBytes(path, Bytes("old"));
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(ReplaceFileContents(path, Bytes("new"), {.keepBackup = true}).ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ::chmod(path.c_str(), 0444);
+    ASSERT_TRUE(ReplaceFileContents(path, Bytes("newer")).ok());
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);  // read-only cleared for the owner only
+    ASSERT_EQ(::stat((path + ".bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // the backup is the old file itself
+
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(ReplaceFileContents(dir.File("fresh.bin"), Bytes("x")).ok());
+    ::umask(mask);
+    ASSERT_EQ(::stat(dir.File("fresh.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(ReplaceFile, ASymlinkTargetReplacesTheFileItPointsToInItsOwnFolder) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("real"));
+    std::filesystem::create_directory(dir.File("links"));
+    const auto real = dir.File("real/lang.bin");
+    const auto link = dir.File("links/lang.bin");
+    WriteBytes(real, Bytes("old"));
+    std::filesystem::create_symlink("../real/lang.bin", link);
+    const auto result = ReplaceFileContents(link, Bytes("new"), {.keepBackup = true});
+    EXPECT_TRUE(result.ok());
+    EXPECT_TRUE(result.backupMade);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(real), Bytes("new"));
+    EXPECT_EQ(ReadBytes(real + ".bak"), Bytes("old"));
+    EXPECT_EQ(Names(dir.File("links")), std::set<std::string>{"lang.bin"});
+    EXPECT_EQ(Names(dir.File("real")), (std::set<std::string>{"lang.bin", "lang.bin.bak"}));
+
+    // A dangling link gets its file; a loop of links is refused.
+    std::filesystem::create_symlink("../real/new.bin", dir.File("links/new.bin"));
+    EXPECT_TRUE(ReplaceFileContents(dir.File("links/new.bin"), Bytes("n")).ok());
+    EXPECT_EQ(ReadBytes(dir.File("real/new.bin")), Bytes("n"));
+    std::filesystem::create_symlink("loop2", dir.File("links/loop1"));
+    std::filesystem::create_symlink("loop1", dir.File("links/loop2"));
+    EXPECT_EQ(ReplaceFileContents(dir.File("links/loop1"), Bytes("n")).systemError, ELOOP);
+}
+
+// Runs fn in a child process; true when it ended within the time.
+template <typename Fn>
+bool EndsWithin(std::chrono::seconds limit, Fn fn) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        fn();
+        ::_exit(0);
+    }
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status);
+}
+
+TEST(ReplaceFile, AFifoIsRefusedWithoutWaitingForAReader) {
+    TempDir dir;
+    const auto fifo = dir.File("lang.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_TRUE(EndsWithin(std::chrono::seconds(10), [&] {
+        const auto result = ReplaceFileContents(fifo, Bytes("x"), {.keepBackup = true});
+        ::_exit(result.status == ReplaceStatus::NotRegularFile ? 0 : 1);
+    }));
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(ReplaceFileContents("/dev/null", Bytes("x")).status, ReplaceStatus::NotRegularFile);
+}
+
+TEST(ReplaceFile, SymlinksAndFifosAtTemporaryNamesAreNeverFollowedOrOpened) {
+    TempDir dir;
+    const auto path = dir.File("GlobalB.lzc");
+    const auto victim = dir.File("victim.txt");
+    WriteBytes(path, Bytes("old"));
+    WriteBytes(victim, Bytes("precious"));
+    std::filesystem::create_symlink(victim, ReplaceTempPath(path, 1));
+    std::filesystem::create_symlink(dir.File("nowhere"), ReplaceTempPath(path, 2));
+    ASSERT_EQ(::mkfifo(ReplaceTempPath(path, 3).c_str(), 0644), 0);
+    EXPECT_TRUE(EndsWithin(std::chrono::seconds(10), [&] {
+        SeamGuard::TokensFrom(1);
+        const bool ok = ReplaceFileContents(path, Bytes("new"), {.keepBackup = true}).ok();
+        ::_exit(ok ? 0 : 1);
+    }));
+    EXPECT_EQ(ReadBytes(path), Bytes("new"));
+    EXPECT_EQ(ReadBytes(victim), Bytes("precious"));
+    EXPECT_FALSE(test::Exists(dir.File("nowhere")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+}
+#endif
+
+}  // namespace
+}  // namespace lexinor
