@@ -23,6 +23,8 @@ endif()
 if(WIN32)
   # Static runtime: the exes need nothing beside them but the system's DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # No link time in the PE header: the same sources give the same exes, byte for byte.
+  add_link_options(-Wl,--no-insert-timestamp)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 endif()
 

@@ -22,6 +22,7 @@
 #include "installer/expand_file.h"
 #include "installer/installer.h"
 #include "installer/win32/folder_dialog_win32.h"
+#include "lexinor_version.h"
 #include "tests/unit/installer_fixture.h"
 #include "tests/win32/dialog_driver.h"
 #include "tools/jdlz/car_config_pack.h"
@@ -320,12 +321,14 @@ TEST_F(ShippedResources, VersionBlockNamesCarsettaByCorvane) {
     };
     EXPECT_EQ(text("ProductName"), "Carsetta");
     EXPECT_EQ(text("CompanyName"), "Corvane");
-    EXPECT_EQ(text("ProductVersion"), "0.5.0.0");
+    EXPECT_EQ(text("ProductVersion"), LEXINOR_VERSION_DOTTED);
+    EXPECT_EQ(text("FileVersion"), LEXINOR_VERSION_DOTTED);
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00000005u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);
+    EXPECT_EQ(fixed->dwFileVersionMS,
+              static_cast<DWORD>((LEXINOR_VERSION_MAJOR << 16) | LEXINOR_VERSION_MINOR));
+    EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(LEXINOR_VERSION_PATCH << 16));
 }
 
 TEST_F(ShippedResources, IconIs32By32In24Bits) {

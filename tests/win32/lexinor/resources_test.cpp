@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/ini_file.h"
+#include "lexinor_version.h"
 #include "resources/lexinor/resource_ids.h"
 
 namespace lexinor {
@@ -226,6 +227,10 @@ TEST(ResourcesTest, IconsAreOne32By32ImageAt24Bits) {
     }
 }
 
+// The project version, as the fixed part of a version block holds it.
+constexpr DWORD kVersionMS = (LEXINOR_VERSION_MAJOR << 16) | LEXINOR_VERSION_MINOR;
+constexpr DWORD kVersionLS = LEXINOR_VERSION_PATCH << 16;
+
 TEST(ResourcesTest, VersionBlockNamesLexinorByCorvane) {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -237,17 +242,20 @@ TEST(ResourcesTest, VersionBlockNamesLexinorByCorvane) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00000005u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00000005u);
+    EXPECT_EQ(fixed->dwFileVersionMS, kVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, kVersionLS);
+    EXPECT_EQ(fixed->dwProductVersionMS, kVersionMS);
+    EXPECT_EQ(fixed->dwProductVersionLS, kVersionLS);
     WORD* translation = nullptr;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation",
                                reinterpret_cast<void**>(&translation), &length));
     EXPECT_EQ(translation[0], 0x0415);
     EXPECT_EQ(translation[1], 1200);
     const std::pair<const char*, const char*> strings[] = {
-        {"FileVersion", "0, 5, 0, 0"}, {"ProductVersion", "0, 5, 0, 0"},
-        {"ProductName", "Lexinor"},    {"FileDescription", "Lexinor"},
+        {"FileVersion", LEXINOR_VERSION_COMMAS},
+        {"ProductVersion", LEXINOR_VERSION_COMMAS},
+        {"ProductName", "Lexinor"},
+        {"FileDescription", "Lexinor"},
         {"CompanyName", "Corvane"},
     };
     for (const auto& [name, value] : strings) {
