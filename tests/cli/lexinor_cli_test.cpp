@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #endif
 
+#include "core/file_problem.h"
 #include "core/language_file.h"
 #include "editor/ini_file.h"
+#include "lexinor_version.h"
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/test_files.h"
 
@@ -133,10 +135,20 @@ std::vector<std::string> TextsOf(const std::vector<uint8_t>& bytes) {
 
 #define EXPECT_CONTAINS(text, part) EXPECT_NE((text).find(part), std::string::npos) << (text)
 
-TEST_F(LexinorCli, UsageAndBadUsage) {
-    const Result help = Run({"--help"});
-    EXPECT_EQ(help.code, 0);
-    EXPECT_CONTAINS(help.out, "usage: lexinor-cli");
+TEST_F(LexinorCli, UsageVersionAndBadUsage) {
+    for (const char* flag : {"--help", "-h"}) {
+        const Result help = Run({flag});
+        EXPECT_EQ(help.code, 0) << flag;
+        EXPECT_CONTAINS(help.out, "usage: lexinor-cli");
+        EXPECT_CONTAINS(help.out, "import");
+    }
+    const Result commandHelp = Run({"import", "--help"});
+    EXPECT_EQ(commandHelp.code, 0);
+    EXPECT_CONTAINS(commandHelp.out, "usage: lexinor-cli import");
+
+    const Result version = Run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, std::string("lexinor-cli ") + LEXINOR_VERSION_STRING + "\n");
 
     const std::vector<std::vector<std::string>> bad = {{},
                                                        {"frobnicate", "x"},
@@ -188,6 +200,35 @@ TEST_F(LexinorCli, RefusedFilesFailWithTheirUiText) {
     const Result table = Run({"--table", "no such table.txt", "info", dir.File("missing.bin")});
     EXPECT_EQ(table.code, 1);
     EXPECT_CONTAINS(table.err, "no such table.txt");
+}
+
+TEST_F(LexinorCli, ErrorsNameTheFileAndTheSystemsReason) {
+#ifdef _WIN32
+    const std::string missing = SystemErrorText(2);  // ERROR_FILE_NOT_FOUND
+    const std::string folder = SystemErrorText(5);   // ERROR_ACCESS_DENIED
+#else
+    const std::string missing = "No such file or directory";
+    const std::string folder = "Is a directory";
+#endif
+    const std::string file = Write("lang.bin", Example().Build());
+    std::filesystem::create_directory(dir.File("folder"));
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{"info", dir.File("missing.bin")},
+         dir.File("missing.bin") + ": " + missing + " (text of Error_InvalidSize)"},
+        {{"info", dir.File("folder")},
+         dir.File("folder") + ": " + folder + " (text of Error_InvalidSize)"},
+        {{"import", file, dir.File("missing.txt")},
+         dir.File("missing.txt") + ": " + missing + " (text of Error_LoadingTextFailed)"},
+        {{"--table", dir.File("folder"), "info", file}, dir.File("folder") + ": " + folder},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, 1) << c.expected;
+        EXPECT_CONTAINS(r.err, c.expected);
+    }
 }
 
 TEST_F(LexinorCli, ExportWritesTheFileOrStandardOutputAndWarnsAboutSeparators) {

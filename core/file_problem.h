@@ -1,0 +1,16 @@
+#pragma once
+// Why a file cannot be read, in the system's own terms, for messages that name the cause.
+// Implemented in headless/file_problem_posix.cpp and common/win32/file_problem_win32.cpp.
+
+#include <string>
+
+namespace lexinor {
+
+// The errno (POSIX) or GetLastError() (Windows) code of opening path for reading as a file,
+// 0 when it opens; a folder gives the code the system gives for it (EISDIR, ERROR_ACCESS_DENIED).
+[[nodiscard]] int QueryReadProblem(const std::string& path);
+
+// The system's own words for such a code ("No such file or directory").
+[[nodiscard]] std::string SystemErrorText(int systemError);
+
+}  // namespace lexinor

@@ -1,0 +1,32 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/file_problem.h"
+
+namespace lexinor {
+
+int QueryReadProblem(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return errno;
+    }
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    }
+    ::close(fd);
+    return error;
+}
+
+std::string SystemErrorText(int systemError) {
+    return std::strerror(systemError);
+}
+
+}  // namespace lexinor

@@ -1,0 +1,54 @@
+#pragma once
+// What every lexinor-cli command shares: exit codes, the global options, output and error
+// helpers, and the registration functions of the command groups (one file each).
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lexinor::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Options given before or after the command.
+struct GlobalOptions {
+    std::string table;  // --table NAME; empty for the Table setting
+};
+
+struct CliContext {
+    GlobalOptions options;
+    int exitCode = kExitOk;  // set by the command that ran
+};
+
+// Each command group adds its subcommands; their callbacks set context.exitCode.
+void AddDocumentCommands(CLI::App& app, CliContext& context);
+
+// Writes all bytes and flushes; false when the stream refused some.
+[[nodiscard]] bool WriteOut(std::FILE* stream, std::span<const uint8_t> bytes);
+[[nodiscard]] bool WriteOut(std::FILE* stream, const std::string& text);
+// A line on standard output.
+void Say(const std::string& text);
+// A line on standard error, after the program's name.
+void Complain(const std::string& text);
+// All of a stream; false when reading failed.
+[[nodiscard]] bool ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes);
+
+// The message for a file that failed: "PATH: REASON (UI TEXT)"; either of the last two may be
+// empty and is then left out.
+[[nodiscard]] std::string FileError(const std::string& path, const std::string& reason,
+                                    const std::string& uiText = {});
+// The system's words for why path cannot be read as a file ("No such file or directory"), or
+// the empty text when it can.
+[[nodiscard]] std::string ReadProblem(const std::string& path);
+
+// Writes a whole output file the one safe way; "-" is standard output. On failure, reason
+// holds the system's words.
+[[nodiscard]] bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes,
+                                   std::string& reason);
+
+}  // namespace lexinor::cli

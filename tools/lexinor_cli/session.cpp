@@ -1,0 +1,60 @@
+#include "tools/lexinor_cli/session.h"
+
+#include <filesystem>
+
+#include "core/char_table.h"
+#include "editor/commands.h"
+
+namespace lexinor::cli {
+
+Session::Session()
+    : editor_(EditorSeams{list_, status_, window_, dialogs_, messages_, settings_, uiText_}),
+      dispatcher_(editor_) {
+    settings_.SetFile("config.ini");
+    settings_.SetSection("config");
+    uiText_.SetFile("lang.ini");
+    uiText_.SetSection(settings_.ReadString("Lang", "ENG"));
+    editor_.CreateControls();
+}
+
+bool Session::Configure(const GlobalOptions& options) {
+    if (options.table.empty()) {
+        return true;
+    }
+    // The table is a given here, so a table that cannot be read is an error rather than the
+    // editor's quiet absence of a table.
+    const std::string& name = options.table;
+    const std::string path =
+        std::filesystem::path(name).is_absolute() ? name : GetExeDirectory() + name;
+    editor_.tableName = name;
+    editor_.tableLoaded = false;
+    editor_.charTable = CharTable{};
+    if (!ReadCharTableFile(path, editor_.charTable)) {
+        Complain("cannot read the character table " + FileError(path, ReadProblem(path)));
+        return false;
+    }
+    editor_.tableLoaded = true;
+    return true;
+}
+
+bool Session::Open(const std::string& path) {
+    dialogs_.QueueAnswer(path);
+    static_cast<void>(dispatcher_.OnCommand(kCommandOpen));
+    return editor_.documentOpen || Fail(path);
+}
+
+bool Session::Fail(const std::string& path) {
+    Complain(FileError(path, ReadProblem(path), status_.Part(0)));
+    return false;
+}
+
+int Session::Save() {
+    if (!editor_.SaveFile()) {
+        Fail(editor_.documentPath);
+        return kExitFailed;
+    }
+    ReportStatus();
+    return kExitOk;
+}
+
+}  // namespace lexinor::cli
