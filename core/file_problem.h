@@ -7,10 +7,8 @@
 namespace lexinor {
 
 // The errno (POSIX) or GetLastError() (Windows) code of opening path for reading as a file,
-// 0 when it opens; a folder gives the code the system gives for it (EISDIR, ERROR_ACCESS_DENIED).
+// 0 when it opens (SystemErrorText gives its words); a folder gives the code the system gives for
+// it (EISDIR, ERROR_ACCESS_DENIED).
 [[nodiscard]] int QueryReadProblem(const std::string& path);
-
-// The system's own words for such a code ("No such file or directory").
-[[nodiscard]] std::string SystemErrorText(int systemError);
 
 }  // namespace lexinor

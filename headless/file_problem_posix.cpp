@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/file_problem.h"
 
@@ -23,10 +22,6 @@ int QueryReadProblem(const std::string& path) {
     }
     ::close(fd);
     return error;
-}
-
-std::string SystemErrorText(int systemError) {
-    return std::strerror(systemError);
 }
 
 }  // namespace lexinor

@@ -15,17 +15,4 @@ int QueryReadProblem(const std::string& path) {
     return 0;
 }
 
-std::string SystemErrorText(int systemError) {
-    char buffer[512] = {};
-    const DWORD n =
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                       static_cast<DWORD>(systemError), 0, buffer, sizeof buffer, nullptr);
-    std::string text(buffer, n);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.')) {
-        text.pop_back();
-    }
-    return text.empty() ? "error " + std::to_string(systemError) : text;
-}
-
 }  // namespace lexinor

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #endif
 
-#include "core/file_problem.h"
+#include "core/file_functions.h"
 #include "core/language_file.h"
 #include "editor/ini_file.h"
 #include "lexinor_version.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_functions.h"
+
 namespace lexinor::cli {
 
 inline constexpr int kExitOk = 0;
@@ -45,6 +47,9 @@ void Complain(const std::string& text);
 // The system's words for why path cannot be read as a file ("No such file or directory"), or
 // the empty text when it can.
 [[nodiscard]] std::string ReadProblem(const std::string& path);
+
+// The system's words for a failed ReplaceFileContents.
+[[nodiscard]] std::string ReplaceFailureText(const ReplaceResult& result);
 
 // Writes a whole output file the one safe way; "-" is standard output. On failure, reason
 // holds the system's words.

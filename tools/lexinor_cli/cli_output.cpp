@@ -1,6 +1,3 @@
-#include <cerrno>
-#include <cstring>
-
 #include "core/file_functions.h"
 #include "core/file_problem.h"
 #include "tools/lexinor_cli/cli.h"
@@ -51,6 +48,14 @@ std::string ReadProblem(const std::string& path) {
     return error == 0 ? std::string() : SystemErrorText(error);
 }
 
+std::string ReplaceFailureText(const ReplaceResult& result) {
+    if (result.systemError != 0) {
+        return SystemErrorText(result.systemError);
+    }
+    return result.status == ReplaceStatus::NotRegularFile ? "not a regular file"
+                                                          : "the file cannot be replaced";
+}
+
 bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& reason) {
     if (path == "-") {
         if (!WriteOut(stdout, bytes)) {
@@ -59,16 +64,11 @@ bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, st
         }
         return true;
     }
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-        reason = SystemErrorText(EFBIG);
-        return false;
+    const ReplaceResult result = ReplaceFileContents(path, bytes);
+    if (!result.ok()) {
+        reason = ReplaceFailureText(result);
     }
-    errno = 0;
-    if (WriteWholeFile(path, bytes.data(), static_cast<int32_t>(bytes.size())) != 0) {
-        reason = SystemErrorText(errno);
-        return false;
-    }
-    return true;
+    return result.ok();
 }
 
 }  // namespace lexinor::cli
