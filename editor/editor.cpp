@@ -184,26 +184,16 @@ bool Editor::SaveFile() {
         return false;
     }
 
-    // Refused before anything is touched: a path whose backup cannot be named, or an image
-    // too large for one write.
-    const std::optional<std::string> backup = BackupName(documentPath);
-    if (!backup || image.size() > static_cast<std::size_t>(INT32_MAX)) {
+    // The previous file becomes the backup only once the new one is safely in its place; a
+    // failed save leaves both the file and the older backup as they were.
+    const ReplaceResult replaced =
+        ReplaceFileContents(documentPath, image, ReplaceOptions{.keepBackup = true});
+    if (!replaced.ok()) {
         seams_.status.SetText(GetUiText("Error_SaveFailed"), 0);
         return false;
     }
-    // When the rename fails the file is overwritten in place and the old backup stays.
-    const bool renamed = fileFunctions.makeBackup(documentPath);
-    const int32_t written = fileFunctions.writeWholeFile(documentPath, image.data(),
-                                                         static_cast<int32_t>(image.size()));
-    if (written != 0) {
-        // Put the file back where it was rather than leave only its backup.
-        if (renamed) {
-            static_cast<void>(fileFunctions.moveFileReplacing(*backup, documentPath));
-        }
-        seams_.status.SetText(GetUiText("Error_SaveFailed"), 0);
-        return false;
-    }
-    seams_.status.SetText(GetUiText("Info_SaveOK"), 0);
+    seams_.status.SetText(GetUiText(replaced.backupMade ? "Info_SaveOK" : "Info_SaveOKNoBackup"),
+                          0);
     documentChanged = false;
     return true;
 }

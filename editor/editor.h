@@ -33,15 +33,6 @@ struct EditorSeams {
     WindowHandle mainWindow = nullptr;  // owner of the dialogs and the question
 };
 
-// The file functions a save calls. Replaceable only so that tests can make the write fail
-// after the rename to the backup (a test running as root cannot do that with permissions).
-struct SaveFileFunctions {
-    bool (*makeBackup)(const std::string& path) = &MakeBackup;
-    int32_t (*writeWholeFile)(const std::string& path, const uint8_t* bytes,
-                              int32_t length) = &WriteWholeFile;
-    bool (*moveFileReplacing)(const std::string& from, const std::string& to) = &MoveFileReplacing;
-};
-
 class Editor {
 public:
     explicit Editor(EditorSeams seams) : seams_(seams) {}
@@ -69,7 +60,6 @@ public:
     // Fields.
     // The folder the character table is looked for in; empty for GetExeDirectory().
     std::string tableDirectory;
-    SaveFileFunctions fileFunctions;
     std::string tableName;
     bool tableLoaded = false;
     CharTable charTable;

@@ -2,7 +2,6 @@
 #include "exchange/text_exchange.h"
 
 #include <algorithm>
-#include <climits>
 #include <string_view>
 
 #include "core/file_functions.h"
@@ -37,14 +36,8 @@ int WriteListAsText(const EntryList& list, const std::string& path) {
     if (list.GetRowCount() == 0) {
         return -1;
     }
-    const std::vector<uint8_t> text = BuildListText(list);
-    if (text.size() > static_cast<std::size_t>(INT32_MAX)) {
-        return -2;
-    }
-    if (WriteWholeFile(path, text.data(), static_cast<int32_t>(text.size())) < 0) {
-        return -2;
-    }
-    return 0;
+    // A failed export leaves the file it was to replace as it was.
+    return ReplaceFileContents(path, BuildListText(list)).ok() ? 0 : -2;
 }
 
 namespace {

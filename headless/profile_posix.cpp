@@ -6,13 +6,13 @@
 // key (or adds one), keeping every other byte of the file.
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/file_functions.h"
 #include "editor/ini_file.h"
 
 namespace lexinor {
@@ -177,28 +177,6 @@ void AppendKeyLine(std::string& out, std::string_view key, std::string_view valu
     out += lineBreak;
 }
 
-// Writes beside the file and moves over it, so a failed write leaves the old file whole.
-bool ReplaceFile(const std::string& path, const std::string& content) {
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string ReadProfileString(const std::string& section, const std::string& key,
@@ -280,7 +258,11 @@ bool WriteProfileString(const std::string& section, const std::string& key,
         updated += lineBreak;
         AppendKeyLine(updated, keyName, value, lineBreak);
     }
-    return ReplaceFile(path, updated);
+    // A failed write leaves the old file whole.
+    return ReplaceFileContents(
+               path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(updated.data()),
+                                              updated.size()))
+        .ok();
 }
 
 std::string GetExeDirectory() {

@@ -10,10 +10,6 @@
 namespace lexinor::test {
 namespace {
 
-int32_t FailingWrite(const std::string&, const uint8_t*, int32_t) {
-    return -2;
-}
-
 // A document whose first text was changed to "changed" and not saved.
 struct ChangedDocument : EditorFixture {
     ChangedDocument() {
@@ -82,7 +78,8 @@ TEST(DispatcherTest, ExitWithUnsavedChanges) {
 
 TEST(DispatcherTest, YesWithAFailingSaveKeepsTheChanges) {
     ChangedDocument f;
-    f.editor.fileFunctions.writeWholeFile = &FailingWrite;
+    ReplaceSeamGuard seam;
+    seam.FailAt(ReplaceStep::Write, 28);
     f.messages.QueueAnswer(true);
     f.dispatcher.OnClose();
     EXPECT_FALSE(f.window.Destroyed());

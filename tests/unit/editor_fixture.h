@@ -28,6 +28,7 @@ inline const std::vector<std::string>& UiKeys() {
                                                   "Error_NotSupported",
                                                   "Error_WrongVersion",
                                                   "Info_SaveOK",
+                                                  "Info_SaveOKNoBackup",
                                                   "Error_SaveFailed",
                                                   "Error_ProcFailedSize",
                                                   "Error_ProcFailedOffset",

@@ -198,6 +198,18 @@ TEST(ProfileFunctions, WriteIntoAMissingFolderFails) {
     EXPECT_FALSE(test::Exists(path));
 }
 
+#ifndef _WIN32
+TEST(ProfileFunctions, AFailedWriteLeavesTheOldFileWhole) {
+    TempDir dir;
+    const auto path = dir.File("config.ini");
+    test::WriteBytes(path, test::Bytes("[config]\r\nLang=ENG\r\n"));
+    test::ReplaceSeamGuard seam;
+    seam.FailAt(ReplaceStep::Flush, 28);
+    EXPECT_FALSE(WriteProfileString("config", "Lang", "POL", path));
+    EXPECT_EQ(test::ReadBytes(path), test::Bytes("[config]\r\nLang=ENG\r\n"));
+}
+#endif
+
 TEST(ProfileFunctions, ExeDirectoryHoldsTheRunningTests) {
     const auto folder = GetExeDirectory();
     ASSERT_FALSE(folder.empty());

@@ -33,30 +33,6 @@ std::set<std::string> Names(const std::filesystem::path& folder) {
     return names;
 }
 
-// Makes one step fail, or fixes the temporary names, for one test.
-class SeamGuard {
-public:
-    SeamGuard() = default;
-    ~SeamGuard() { ReplaceSeamForTesting() = {}; }
-    SeamGuard(const SeamGuard&) = delete;
-    SeamGuard& operator=(const SeamGuard&) = delete;
-
-    static inline ReplaceStep failing{};
-    static inline int code = 0;
-    static inline uint32_t token = 0;
-
-    static void FailAt(ReplaceStep step, int error) {
-        failing = step;
-        code = error;
-        ReplaceSeamForTesting().failStep = [](ReplaceStep s) { return s == failing ? code : 0; };
-    }
-    // Temporary names from the tokens first, first + 1, ...
-    static void TokensFrom(uint32_t first) {
-        token = first;
-        ReplaceSeamForTesting().nextToken = [] { return token++; };
-    }
-};
-
 TEST(ReplaceFile, CreatesAndReplacesLeavingNothingElseBehind) {
     TempDir dir;
     const auto path = dir.File("out.bin");
@@ -118,8 +94,8 @@ TEST(ReplaceFile, AFailingStepLeavesTheFileAndTheOlderBackupAsTheyWere) {
         const auto path = dir.File("lang.bin");
         WriteBytes(path, Bytes("current"));
         WriteBytes(dir.File("lang.bin.bak"), Bytes("older"));
-        SeamGuard seam;
-        SeamGuard::FailAt(c.step, 28);
+        test::ReplaceSeamGuard seam;
+        seam.FailAt(c.step, 28);
         const auto result = ReplaceFileContents(path, Bytes("new"), {.keepBackup = true});
         EXPECT_EQ(result.status, c.expected);
         EXPECT_EQ(result.systemError, 28);
@@ -137,8 +113,8 @@ TEST(ReplaceFile, WhenNoBackupCanBeMadeTheFileIsStillReplaced) {
         const auto path = dir.File("lang.bin");
         WriteBytes(path, Bytes("current"));
         WriteBytes(dir.File("lang.bin.bak"), Bytes("older"));
-        SeamGuard seam;
-        SeamGuard::FailAt(step, 5);
+        test::ReplaceSeamGuard seam;
+        seam.FailAt(step, 5);
         const auto result = ReplaceFileContents(path, Bytes("new"), {.keepBackup = true});
         EXPECT_TRUE(result.ok());
         EXPECT_FALSE(result.backupMade);
@@ -192,8 +168,8 @@ TEST(ReplaceFile, NamesTakenByOthersAreSkippedAndLeftAlone) {
     std::filesystem::create_hard_link(victim, ReplaceTempPath(path, 1));
     std::filesystem::create_directory(ReplaceTempPath(path, 2));
     WriteBytes(ReplaceTempPath(path, 3), Bytes("stray"));
-    SeamGuard seam;
-    SeamGuard::TokensFrom(1);
+    test::ReplaceSeamGuard seam;
+    seam.TokensFrom(1);
     EXPECT_TRUE(ReplaceFileContents(path, Bytes("new")).ok());
     EXPECT_EQ(ReadBytes(path), Bytes("new"));
     EXPECT_EQ(ReadBytes(victim), Bytes("precious"));
@@ -203,7 +179,7 @@ TEST(ReplaceFile, NamesTakenByOthersAreSkippedAndLeftAlone) {
     EXPECT_EQ(Names(dir.Path()).size(), 5u);
 
     // Every name taken: the replace gives up, bounded, and changes nothing.
-    SeamGuard::TokensFrom(1);
+    seam.TokensFrom(1);
     ReplaceSeamForTesting().nextToken = [] { return 3u; };
     const auto result = ReplaceFileContents(path, Bytes("newer"));
     EXPECT_EQ(result.status, ReplaceStatus::TempCreateFailed);
@@ -336,8 +312,9 @@ TEST(ReplaceFile, SymlinksAndFifosAtTemporaryNamesAreNeverFollowedOrOpened) {
     std::filesystem::create_symlink(victim, ReplaceTempPath(path, 1));
     std::filesystem::create_symlink(dir.File("nowhere"), ReplaceTempPath(path, 2));
     ASSERT_EQ(::mkfifo(ReplaceTempPath(path, 3).c_str(), 0644), 0);
+    test::ReplaceSeamGuard seam;
     EXPECT_TRUE(EndsWithin(std::chrono::seconds(10), [&] {
-        SeamGuard::TokensFrom(1);
+        seam.TokensFrom(1);
         const bool ok = ReplaceFileContents(path, Bytes("new"), {.keepBackup = true}).ok();
         ::_exit(ok ? 0 : 1);
     }));

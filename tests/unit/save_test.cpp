@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/file_functions.h"
+#include "core/replace_file.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/language_fixture.h"
 
@@ -132,7 +133,7 @@ TEST(SaveTest, ADocumentWithoutEntriesIsNotWritten) {
     EXPECT_FALSE(Exists(path + ".bak"));
 }
 
-TEST(SaveTest, ABackupThatCannotBeReplacedLeavesTheFileOverwrittenInPlace) {
+TEST(SaveTest, WhenTheBackupCannotBeMadeTheFileIsStillSavedAndTheStatusSaysSo) {
     EditorFixture f;
     const std::string path = f.OpenBytes(TwoEntryExample());
     // A folder of the backup's name cannot be replaced by a file.
@@ -141,7 +142,8 @@ TEST(SaveTest, ABackupThatCannotBeReplacedLeavesTheFileOverwrittenInPlace) {
     f.Activate(1);
     f.Apply("X");
     f.Save();
-    EXPECT_EQ(f.status.Part(0), Ui("Info_SaveOK"));
+    EXPECT_EQ(f.status.Part(0), Ui("Info_SaveOKNoBackup"));
+    EXPECT_FALSE(f.editor.documentChanged);
     auto expected = TwoEntryExample();
     expected[4] = 44;
     expected.resize(40);
@@ -150,53 +152,42 @@ TEST(SaveTest, ABackupThatCannotBeReplacedLeavesTheFileOverwrittenInPlace) {
     EXPECT_EQ(ReadBytes(f.dir.File("lang.bin.bak/keep")), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-// A write that stores half of the image and then fails, as on a full disk.
-int32_t WriteHalfAndFail(const std::string& path, const uint8_t* bytes, int32_t length) {
-    static_cast<void>(WriteWholeFile(path, bytes, length / 2));
-    return -2;
+std::vector<std::string> Names(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
-TEST(SaveTest, AWriteThatFailsAfterTheRenamePutsTheFileBack) {
-    EditorFixture f;
-    const std::string path = f.OpenBytes(TwoEntryExample());
-    f.editor.fileFunctions.writeWholeFile = &WriteHalfAndFail;
-    f.Activate(0);
-    f.Apply("changed");
-    f.Save();
-    EXPECT_EQ(f.status.Part(0), Ui("Error_SaveFailed"));
-    EXPECT_TRUE(f.editor.documentChanged);
-    EXPECT_EQ(ReadBytes(path), TwoEntryExample());
-    EXPECT_FALSE(Exists(path + ".bak"));
-    // The text stays in the list; with a working write the next save succeeds.
-    f.editor.fileFunctions.writeWholeFile = &WriteWholeFile;
-    f.Save();
-    EXPECT_EQ(f.status.Part(0), Ui("Info_SaveOK"));
-    EXPECT_EQ(ReadBytes(path + ".bak"), TwoEntryExample());
+TEST(SaveTest, AFailedSaveLeavesTheFileAndTheOlderBackupAsTheyWere) {
+    for (const auto step : {ReplaceStep::CreateTemp, ReplaceStep::Write, ReplaceStep::Flush,
+                            ReplaceStep::Close, ReplaceStep::Replace}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        EditorFixture f;
+        const std::string path = f.OpenBytes(TwoEntryExample());
+        WriteBytes(path + ".bak", Bytes("an older backup"));
+        f.Activate(0);
+        f.Apply("changed");
+        {
+            ReplaceSeamGuard seam;
+            seam.FailAt(step, 28);
+            f.Save();
+        }
+        EXPECT_EQ(f.status.Part(0), Ui("Error_SaveFailed"));
+        EXPECT_TRUE(f.editor.documentChanged);
+        EXPECT_EQ(ReadBytes(path), TwoEntryExample());
+        EXPECT_EQ(ReadBytes(path + ".bak"), Bytes("an older backup"));
+        EXPECT_EQ(Names(f.dir), (std::vector<std::string>{"lang.bin", "lang.bin.bak", "lang.ini"}));
+        // The text stays in the list; the next save succeeds.
+        f.Save();
+        EXPECT_EQ(f.status.Part(0), Ui("Info_SaveOK"));
+        EXPECT_EQ(ReadBytes(path + ".bak"), TwoEntryExample());
+    }
 }
 
-bool RenameFails(const std::string&) {
-    return false;
-}
-int32_t FailWithoutWriting(const std::string&, const uint8_t*, int32_t) {
-    return -2;
-}
-
-TEST(SaveTest, AFailedWriteWithoutARenameLeavesTheOldBackupAlone) {
-    EditorFixture f;
-    const std::string path = f.OpenBytes(TwoEntryExample());
-    WriteBytes(path + ".bak", Bytes("an older backup"));
-    f.editor.fileFunctions.makeBackup = &RenameFails;
-    f.editor.fileFunctions.writeWholeFile = &FailWithoutWriting;
-    f.Activate(0);
-    f.Apply("changed");
-    f.Save();
-    EXPECT_EQ(f.status.Part(0), Ui("Error_SaveFailed"));
-    // Nothing was renamed, so nothing is moved back over the language file.
-    EXPECT_EQ(ReadBytes(path), TwoEntryExample());
-    EXPECT_EQ(ReadBytes(path + ".bak"), Bytes("an older backup"));
-}
-
-TEST(SaveTest, APathWhoseBackupNameDoesNotFitIsRefused) {
+TEST(SaveTest, APathWhoseBackupNameDoesNotFitIsSavedWithoutBackup) {
     EditorFixture f;
     // A path of 256 characters: with ".bak" it would need 260.
     const std::string folder = FolderWithSeparator(f.dir);
@@ -208,16 +199,11 @@ TEST(SaveTest, APathWhoseBackupNameDoesNotFitIsRefused) {
     f.Activate(0);
     f.Apply("changed");
     f.Save();
-    EXPECT_EQ(f.status.Part(0), Ui("Error_SaveFailed"));
-    EXPECT_TRUE(f.editor.documentChanged);
-    EXPECT_EQ(ReadBytes(path), TwoEntryExample());
+    EXPECT_EQ(f.status.Part(0), Ui("Info_SaveOKNoBackup"));
+    EXPECT_FALSE(f.editor.documentChanged);
+    EXPECT_NE(ReadBytes(path), TwoEntryExample());
     // No backup and no other file was made.
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(f.dir.Path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"lang.ini", name}));
+    EXPECT_EQ(Names(f.dir), (std::vector<std::string>{"lang.ini", name}));
 }
 
 }  // namespace

@@ -58,4 +58,23 @@ void SetReadOnly(const std::string& path, bool readOnly) {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+namespace {
+ReplaceStep failingStep{};
+int failingCode = 0;
+uint32_t nextToken = 0;
+}  // namespace
+
+void ReplaceSeamGuard::FailAt(ReplaceStep step, int error) {
+    failingStep = step;
+    failingCode = error;
+    ReplaceSeamForTesting().failStep = [](ReplaceStep s) {
+        return s == failingStep ? failingCode : 0;
+    };
+}
+
+void ReplaceSeamGuard::TokensFrom(uint32_t first) {
+    nextToken = first;
+    ReplaceSeamForTesting().nextToken = [] { return nextToken++; };
+}
+
 }  // namespace lexinor::test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/replace_file.h"
+
 namespace lexinor::test {
 
 // A fresh folder under the system's temporary folder, removed with its contents at the end.
@@ -30,5 +32,19 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void SetReadOnly(const std::string& path, bool readOnly);
 
 std::vector<uint8_t> Bytes(const std::string& text);
+
+// Makes one step of every replace fail, or fixes the temporary names, until it goes out of scope.
+class ReplaceSeamGuard {
+public:
+    ReplaceSeamGuard() = default;
+    ~ReplaceSeamGuard() { ReplaceSeamForTesting() = {}; }
+    ReplaceSeamGuard(const ReplaceSeamGuard&) = delete;
+    ReplaceSeamGuard& operator=(const ReplaceSeamGuard&) = delete;
+
+    // The step fails with this system error code.
+    void FailAt(ReplaceStep step, int error);
+    // Temporary names from the tokens first, first + 1, ...
+    void TokensFrom(uint32_t first);
+};
 
 }  // namespace lexinor::test

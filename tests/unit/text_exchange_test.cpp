@@ -158,6 +158,13 @@ TEST(TextExport, RefusesAnEmptyListAndAnUnwritableTarget) {
     test::SetReadOnly(dir.File("ro.txt"), true);
     EXPECT_EQ(WriteListAsText(list, dir.File("ro.txt")), 0);
     EXPECT_EQ(ReadBytes(dir.File("ro.txt")), Bytes("1\t0\tx\r\n"));
+
+    // A write that fails leaves the file it was to replace whole.
+    AddRow(list, "2", "0", "y");
+    test::ReplaceSeamGuard seam;
+    seam.FailAt(ReplaceStep::Write, 28);
+    EXPECT_EQ(WriteListAsText(list, dir.File("ro.txt")), -2);
+    EXPECT_EQ(ReadBytes(dir.File("ro.txt")), Bytes("1\t0\tx\r\n"));
 }
 
 TEST(TextImport, ExportedRowsReadBackWholeWithRedrawingOff) {

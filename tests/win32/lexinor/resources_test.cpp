@@ -305,6 +305,7 @@ TEST(ResourcesTest, LangIniHasEveryKeyInEnglishAndPolish) {
                           "Error_NotSupported",
                           "Error_WrongVersion",
                           "Info_SaveOK",
+                          "Info_SaveOKNoBackup",
                           "Error_SaveFailed",
                           "Error_ProcFailedSize",
                           "Error_ProcFailedOffset",
