@@ -1,0 +1,498 @@
+#include "exchange/po_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace lexinor {
+namespace {
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    static constexpr char kOctal[] = "01234567";
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\a':
+                out += "\\a";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\v':
+                out += "\\v";
+                break;
+            default: {
+                const auto b = static_cast<unsigned char>(c);
+                if (b < 0x20 || b == 0x7F) {
+                    out += '\\';
+                    out += kOctal[b >> 6];
+                    out += kOctal[(b >> 3) & 7];
+                    out += kOctal[b & 7];
+                } else {
+                    out += c;
+                }
+            }
+        }
+    }
+}
+
+// keyword "text", or keyword "" and one line per line of the text when it holds a line feed
+// before its end.
+void AppendKeyword(std::string& out, std::string_view keyword, std::string_view text) {
+    out += keyword;
+    const std::size_t lf = text.find('\n');
+    if (lf == std::string_view::npos || lf + 1 == text.size()) {
+        out += " \"";
+        AppendEscaped(out, text);
+        out += "\"\n";
+        return;
+    }
+    out += " \"\"\n";
+    while (!text.empty()) {
+        const std::size_t cut = std::min(text.find('\n'), text.size() - 1) + 1;
+        out += '"';
+        AppendEscaped(out, text.substr(0, cut));
+        out += "\"\n";
+        text.remove_prefix(cut);
+    }
+}
+
+}  // namespace
+
+std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessage> messages) {
+    std::string out;
+    std::string fields = "Project-Id-Version: " + header.projectIdVersion +
+                         "\nPO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\n"
+                         "Last-Translator: FULL NAME <EMAIL@ADDRESS>\n"
+                         "Language-Team: LANGUAGE <LL@li.org>\n"
+                         "Language: " +
+                         header.language +
+                         "\nMIME-Version: 1.0\n"
+                         "Content-Type: text/plain; charset=UTF-8\n"
+                         "Content-Transfer-Encoding: 8bit\n";
+    AppendKeyword(out, "msgid", "");
+    AppendKeyword(out, "msgstr", fields);
+    for (const PoOutMessage& m : messages) {
+        out += "\n#. ";
+        // A comment ends at its line's end.
+        out.append(m.comment.begin(), std::find(m.comment.begin(), m.comment.end(), '\n'));
+        out += '\n';
+        AppendKeyword(out, "msgctxt", m.context);
+        AppendKeyword(out, "msgid", m.source);
+        AppendKeyword(out, "msgstr", m.translation);
+    }
+    return out;
+}
+
+std::vector<std::string> UniqueNames(std::span<const std::string> names) {
+    const std::unordered_set<std::string_view> given(names.begin(), names.end());
+    std::unordered_set<std::string> used;
+    used.reserve(names.size());
+    // Where the search for a name's next free number goes on, so that many repeats stay linear.
+    std::unordered_map<std::string_view, std::size_t> nextNumber;
+    std::vector<std::string> unique;
+    unique.reserve(names.size());
+    for (const std::string& name : names) {
+        std::string candidate = name;
+        if (used.count(candidate) != 0) {
+            std::size_t& k = nextNumber.try_emplace(name, 2).first->second;
+            do {
+                candidate = name + "#" + std::to_string(k++);
+            } while (used.count(candidate) != 0 || given.count(candidate) != 0);
+        }
+        used.insert(candidate);
+        unique.push_back(std::move(candidate));
+    }
+    return unique;
+}
+
+bool PoLineFeedsAgree(std::string_view source, std::string_view translation) {
+    if (translation.empty() || source.empty()) {
+        return true;
+    }
+    return (source.front() == '\n') == (translation.front() == '\n') &&
+           (source.back() == '\n') == (translation.back() == '\n');
+}
+
+namespace {
+
+class PoReader {
+public:
+    explicit PoReader(std::span<const uint8_t> bytes)
+        : text_(reinterpret_cast<const char*>(bytes.data()), bytes.size()) {}
+
+    PoReadResult Read() {
+        std::size_t pos = 0;
+        while (pos < text_.size() && result_.ok) {
+            std::size_t end = text_.find('\n', pos);
+            if (end == std::string_view::npos) {
+                end = text_.size();
+            }
+            std::string_view line = text_.substr(pos, end - pos);
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            ++lineNumber_;
+            ReadLine(line);
+            pos = end + 1;
+        }
+        if (result_.ok) {
+            if (state_ == State::Context || state_ == State::Id) {
+                Fail(current_.line, "the message has no msgstr");
+            } else {
+                Finish();
+            }
+        }
+        if (!result_.ok) {
+            result_.messages.clear();
+            result_.header.clear();
+            result_.hasHeader = false;
+        }
+        return std::move(result_);
+    }
+
+private:
+    enum class State { Between, Context, Id, Str };
+    enum class Field { None, Context, Id, Str };
+
+    void Fail(std::size_t line, std::string error) {
+        if (result_.ok) {
+            result_.ok = false;
+            result_.errorLine = line;
+            result_.error = std::move(error);
+        }
+    }
+
+    static std::string_view TrimLeft(std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+            s.remove_prefix(1);
+        }
+        return s;
+    }
+
+    void ReadLine(std::string_view line) {
+        const std::string_view body = TrimLeft(line);
+        if (body.empty()) {
+            EndOfMessageAllowed("a blank line");
+            return;
+        }
+        if (body.front() == '#') {
+            if (!EndOfMessageAllowed("a comment")) {
+                return;
+            }
+            if (body.size() > 1 && body[1] == ',') {
+                ReadFlags(body.substr(2));
+            }
+            // Everything else, obsolete messages included, is a comment for us.
+            return;
+        }
+        if (body.front() == '"') {
+            if (field_ == Field::None) {
+                Fail(lineNumber_, "a string that belongs to no keyword");
+                return;
+            }
+            std::string piece;
+            if (ReadString(body, piece)) {
+                FieldText() += piece;
+            }
+            return;
+        }
+        std::size_t wordEnd = 0;
+        while (wordEnd < body.size() && body[wordEnd] != ' ' && body[wordEnd] != '\t' &&
+               body[wordEnd] != '"') {
+            ++wordEnd;
+        }
+        const std::string_view word = body.substr(0, wordEnd);
+        if (word == "msgid_plural" || word.starts_with("msgstr[")) {
+            Fail(lineNumber_, "plural forms are not supported");
+            return;
+        }
+        Field field = Field::None;
+        if (word == "msgctxt") {
+            field = Field::Context;
+        } else if (word == "msgid") {
+            field = Field::Id;
+        } else if (word == "msgstr") {
+            field = Field::Str;
+        } else {
+            Fail(lineNumber_, "unexpected text: a line must start with a keyword, a string or #");
+            return;
+        }
+        if (!Begin(field)) {
+            return;
+        }
+        std::string piece;
+        if (ReadString(TrimLeft(body.substr(wordEnd)), piece)) {
+            FieldText() += piece;
+        }
+    }
+
+    // A blank line or a comment ends a complete message; inside an incomplete one it is an error.
+    bool EndOfMessageAllowed(const char* what) {
+        if (state_ == State::Context || state_ == State::Id) {
+            Fail(lineNumber_, std::string(what) + " inside a message, before its msgstr");
+            return false;
+        }
+        Finish();
+        return true;
+    }
+
+    void ReadFlags(std::string_view flags) {
+        while (!flags.empty()) {
+            const std::size_t comma = std::min(flags.find(','), flags.size());
+            std::string_view flag = TrimLeft(flags.substr(0, comma));
+            while (!flag.empty() && (flag.back() == ' ' || flag.back() == '\t')) {
+                flag.remove_suffix(1);
+            }
+            if (flag == "fuzzy") {
+                pendingFuzzy_ = true;
+            }
+            flags.remove_prefix(std::min(comma + 1, flags.size()));
+        }
+    }
+
+    bool Begin(Field field) {
+        switch (field) {
+            case Field::Context:
+                if (state_ == State::Context || state_ == State::Id) {
+                    Fail(lineNumber_, "msgctxt inside a message");
+                    return false;
+                }
+                Finish();
+                Start();
+                current_.context.emplace();
+                state_ = State::Context;
+                break;
+            case Field::Id:
+                if (state_ == State::Id) {
+                    Fail(lineNumber_, "a second msgid before the msgstr");
+                    return false;
+                }
+                if (state_ != State::Context) {
+                    Finish();
+                    Start();
+                }
+                state_ = State::Id;
+                break;
+            case Field::Str:
+                if (state_ != State::Id) {
+                    Fail(lineNumber_, "msgstr without its msgid");
+                    return false;
+                }
+                state_ = State::Str;
+                break;
+            case Field::None:
+                break;
+        }
+        field_ = field;
+        return true;
+    }
+
+    void Start() {
+        current_ = PoMessage{};
+        current_.line = lineNumber_;
+        current_.fuzzy = pendingFuzzy_;
+        pendingFuzzy_ = false;
+    }
+
+    void Finish() {
+        field_ = Field::None;
+        if (state_ != State::Str) {
+            return;
+        }
+        state_ = State::Between;
+        if (!current_.context && current_.id.empty()) {
+            if (result_.hasHeader) {
+                Fail(current_.line, "a second header (a message without msgctxt and msgid)");
+                return;
+            }
+            const std::string charset = CharsetOf(current_.str);
+            if (!charset.empty() && !IsUtf8Name(charset)) {
+                Fail(current_.line, "the file's charset is " + charset + "; only UTF-8 is read");
+                return;
+            }
+            result_.hasHeader = true;
+            result_.header = std::move(current_.str);
+            return;
+        }
+        result_.messages.push_back(std::move(current_));
+    }
+
+    std::string& FieldText() {
+        switch (field_) {
+            case Field::Context:
+                return *current_.context;
+            case Field::Id:
+                return current_.id;
+            default:
+                return current_.str;
+        }
+    }
+
+    static std::string CharsetOf(const std::string& header) {
+        const std::string_view key = "charset=";
+        std::size_t at = 0;
+        std::string lower(header);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        });
+        const std::size_t type = lower.find("content-type:");
+        if (type == std::string::npos || (at = lower.find(key, type)) == std::string::npos) {
+            return {};
+        }
+        at += key.size();
+        std::size_t end = at;
+        while (end < header.size() && header[end] != '\n' && header[end] != ';' &&
+               header[end] != ' ') {
+            ++end;
+        }
+        return header.substr(at, end - at);
+    }
+
+    static bool IsUtf8Name(std::string name) {
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        });
+        return name == "utf-8" || name == "utf8";
+    }
+
+    // A quoted string and nothing after it but blanks; false (with the error) otherwise.
+    bool ReadString(std::string_view s, std::string& out) {
+        if (s.empty() || s.front() != '"') {
+            Fail(lineNumber_, "a quoted string must follow");
+            return false;
+        }
+        std::size_t i = 1;
+        for (;;) {
+            if (i >= s.size()) {
+                Fail(lineNumber_, "the string has no closing quote");
+                return false;
+            }
+            const char c = s[i++];
+            if (c == '"') {
+                break;
+            }
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (i >= s.size()) {
+                Fail(lineNumber_, "the string has no closing quote");
+                return false;
+            }
+            const char e = s[i++];
+            int value = -1;
+            switch (e) {
+                case 'n':
+                    value = '\n';
+                    break;
+                case 't':
+                    value = '\t';
+                    break;
+                case 'r':
+                    value = '\r';
+                    break;
+                case 'a':
+                    value = '\a';
+                    break;
+                case 'b':
+                    value = '\b';
+                    break;
+                case 'f':
+                    value = '\f';
+                    break;
+                case 'v':
+                    value = '\v';
+                    break;
+                case '\\':
+                    value = '\\';
+                    break;
+                case '"':
+                    value = '"';
+                    break;
+                case '\'':
+                    value = '\'';
+                    break;
+                case '?':
+                    value = '?';
+                    break;
+                case 'x': {
+                    value = 0;
+                    int digits = 0;
+                    while (digits < 2 && i < s.size() &&
+                           std::isxdigit(static_cast<unsigned char>(s[i]))) {
+                        const char h =
+                            static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++])));
+                        value = value * 16 + (h <= '9' ? h - '0' : h - 'a' + 10);
+                        ++digits;
+                    }
+                    if (digits == 0) {
+                        Fail(lineNumber_, "\\x without hexadecimal digits");
+                        return false;
+                    }
+                    break;
+                }
+                default:
+                    if (e >= '0' && e <= '7') {
+                        value = e - '0';
+                        for (int digits = 1;
+                             digits < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7'; ++digits) {
+                            value = value * 8 + (s[i++] - '0');
+                        }
+                        if (value > 0xFF) {
+                            Fail(lineNumber_, "an octal escape beyond \\377");
+                            return false;
+                        }
+                    }
+            }
+            if (value < 0) {
+                Fail(lineNumber_, std::string("an unknown escape \\") + e);
+                return false;
+            }
+            if (value == 0) {
+                Fail(lineNumber_, "an escape that gives a zero byte, which no text can hold");
+                return false;
+            }
+            out += static_cast<char>(value);
+        }
+        if (!TrimLeft(s.substr(i)).empty()) {
+            Fail(lineNumber_, "text after the closing quote");
+            return false;
+        }
+        return true;
+    }
+
+    std::string_view text_;
+    std::size_t lineNumber_ = 0;
+    State state_ = State::Between;
+    Field field_ = Field::None;
+    bool pendingFuzzy_ = false;
+    PoMessage current_;
+    PoReadResult result_;
+};
+
+}  // namespace
+
+PoReadResult ReadPoFile(std::span<const uint8_t> bytes) {
+    return PoReader(bytes).Read();
+}
+
+}  // namespace lexinor

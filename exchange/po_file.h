@@ -1,0 +1,72 @@
+#pragma once
+// gettext PO files, as translators' tools read and write them. Texts here are UTF-8; the
+// conversion from and to the code page is the caller's.
+//
+// Writing: one message per entry,
+//     #. ID 12
+//     msgctxt "the entry's name"
+//     msgid "the source text"
+//     msgstr "the translation"
+// with the C escapes of the PO rules (\\ \" \n \r \t \a \b \f \v, other control bytes in
+// octal) and a text that holds line feeds split after each of them, as msgcat writes it.
+//
+// Reading is strict: comments, "#, fuzzy" flags, msgctxt, msgid, msgstr, strings continued on
+// the lines after their keyword, and obsolete "#~" messages (skipped). Plural forms, a header
+// that names a charset other than UTF-8, and anything else are refused with the line number.
+// A string's escape that gives a zero byte is refused too: no text can hold one.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexinor {
+
+struct PoHeaderFields {
+    std::string projectIdVersion;  // "Lexinor 0.5.0"
+    std::string language;          // may be empty
+};
+
+struct PoOutMessage {
+    std::string comment;  // the extracted comment, one line
+    std::string context;
+    std::string source;
+    std::string translation;
+};
+
+// The whole file: the header, then the messages in their order.
+[[nodiscard]] std::string WritePoFile(const PoHeaderFields& header,
+                                      std::span<const PoOutMessage> messages);
+
+// The same names made unique: a name's second and later occurrences get "#2", "#3", ... (the
+// next number that no name of the list already is), so a file's k-th entry of a hash always
+// gets the same name.
+[[nodiscard]] std::vector<std::string> UniqueNames(std::span<const std::string> names);
+
+// gettext refuses a translated message whose source and translation do not both begin, and do
+// not both end, with a line feed (or not).
+[[nodiscard]] bool PoLineFeedsAgree(std::string_view source, std::string_view translation);
+
+struct PoMessage {
+    std::optional<std::string> context;
+    std::string id;
+    std::string str;
+    bool fuzzy = false;
+    std::size_t line = 0;  // of its first keyword
+};
+
+struct PoReadResult {
+    bool ok = true;
+    std::size_t errorLine = 0;  // 1-based, when not ok
+    std::string error;          // what is wrong there
+    bool hasHeader = false;
+    std::string header;               // the header's msgstr
+    std::vector<PoMessage> messages;  // the header and obsolete messages left out
+};
+
+[[nodiscard]] PoReadResult ReadPoFile(std::span<const uint8_t> bytes);
+
+}  // namespace lexinor

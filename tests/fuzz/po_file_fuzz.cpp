@@ -1,0 +1,37 @@
+// PO reader on any bytes: it never crashes, and what it accepts writes out and reads back
+// to the same messages.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "exchange/po_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const lexinor::PoReadResult read = lexinor::ReadPoFile(std::span<const uint8_t>(data, size));
+    if (!read.ok) {
+        if (read.errorLine == 0 || read.error.empty() || !read.messages.empty()) {
+            std::abort();
+        }
+        return 0;
+    }
+    std::vector<lexinor::PoOutMessage> out;
+    for (const auto& m : read.messages) {
+        out.push_back({"ID", m.context.value_or(""), m.id, m.str});
+    }
+    const std::string written = lexinor::WritePoFile({"Lexinor", "xx"}, out);
+    const lexinor::PoReadResult again = lexinor::ReadPoFile(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(written.data()), written.size()));
+    if (!again.ok || again.messages.size() != out.size()) {
+        std::abort();
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto& m = again.messages[i];
+        if (m.context != out[i].context || m.id != out[i].source || m.str != out[i].translation ||
+            m.fuzzy) {
+            std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "exchange/po_file.h"
+#include "tests/unit/test_files.h"
+
+namespace lexinor {
+namespace {
+
+PoReadResult Read(const std::string& text) {
+    return ReadPoFile(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// Every byte but zero, and the corners of the PO form: quotes, backslashes, line feeds first,
+// last and doubled, CR, TAB, control bytes and text that looks like an escape.
+const std::vector<std::string> kAwkwardTexts = {
+    "",
+    "plain",
+    "say \"hi\"",
+    "C:\\game\\save",
+    "\\n is not a line feed",
+    "tab\there",
+    "cr\rhere",
+    "two\nlines",
+    "\nleading",
+    "trailing\n",
+    "\n",
+    "a\n\n\nb\n",
+    "\r\n",
+    std::string("\x01\x02\x1b\x7f", 4),
+    "\a\b\f\v",
+    "Zażółć gęślą jaźń",
+    "#. not a comment\nmsgid \"no\"",
+};
+
+std::vector<PoOutMessage> MessagesOf(const std::vector<std::string>& texts) {
+    std::vector<PoOutMessage> out;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        out.push_back({"ID " + std::to_string(i + 1), "ctx \"" + std::to_string(i) + "\"\n",
+                       texts[i], texts[i]});
+    }
+    return out;
+}
+
+TEST(PoFile, EveryTextReadsBackAsItWasWritten) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    std::vector<std::string> texts = kAwkwardTexts;
+    texts.push_back(all);
+    const std::string po = WritePoFile({"Lexinor 1.2.3", "pl"}, MessagesOf(texts));
+    const PoReadResult read = Read(po);
+    ASSERT_TRUE(read.ok) << read.errorLine << ": " << read.error << "\n" << po;
+    ASSERT_EQ(read.messages.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(read.messages[i].str, texts[i]) << i;
+        EXPECT_EQ(read.messages[i].id, texts[i]) << i;
+        EXPECT_EQ(read.messages[i].context, "ctx \"" + std::to_string(i) + "\"\n");
+        EXPECT_FALSE(read.messages[i].fuzzy);
+    }
+    EXPECT_TRUE(read.hasHeader);
+    EXPECT_NE(read.header.find("Project-Id-Version: Lexinor 1.2.3\n"), std::string::npos);
+    EXPECT_NE(read.header.find("Language: pl\n"), std::string::npos);
+    EXPECT_NE(read.header.find("charset=UTF-8"), std::string::npos);
+}
+
+TEST(PoFile, WritesOneMessagePerEntryInTheFormGettextWrites) {
+    const std::vector<PoOutMessage> messages = {{"ID 1", "1a2b", "Start", "Startuj"},
+                                                {"ID 2", "ff#2", "one\ntwo \"2\"", ""}};
+    const std::string po = WritePoFile({"Lexinor 1.2.3", ""}, messages);
+    const std::string tail =
+        "\n#. ID 1\nmsgctxt \"1a2b\"\nmsgid \"Start\"\nmsgstr \"Startuj\"\n"
+        "\n#. ID 2\nmsgctxt \"ff#2\"\nmsgid \"\"\n\"one\\n\"\n\"two \\\"2\\\"\"\nmsgstr \"\"\n";
+    ASSERT_GE(po.size(), tail.size());
+    EXPECT_EQ(po.substr(po.size() - tail.size()), tail);
+    EXPECT_EQ(po.rfind("msgid \"\"\nmsgstr \"\"\n\"Project-Id-Version: Lexinor 1.2.3\\n\"\n", 0),
+              0u);
+}
+
+TEST(PoFile, ReadsWhatGettextWrites) {
+    const PoReadResult read = Read(
+        "# translator's comment\r\n"
+        "#, fuzzy\n"
+        "msgid \"\"\n"
+        "msgstr \"\"\n"
+        "\"Content-Type: text/plain; charset=utf-8\\n\"\n"
+        "\n"
+        "#. ID 1\n"
+        "#: somewhere:12\n"
+        "#, fuzzy, c-format\n"
+        "#| msgctxt \"old\"\n"
+        "#| msgid \"previous\"\n"
+        "msgctxt \"a\"\n"
+        "msgid \"\"\n"
+        "\"wrapped \"\n"
+        "\"line\\n\"\n"
+        "msgstr \"\\x41\\101\\t\\'\\?\" \t\n"
+        "msgctxt \"b\"\n"
+        "msgid \"x\"\n"
+        "msgstr \"\"\n"
+        "   \"indented \\\"continuation\\\"\"\n"
+        "\n"
+        "#~ msgctxt \"gone\"\n"
+        "#~ msgid \"old\"\n"
+        "#~ msgstr \"stare\"\n"
+        "msgid \"no context\"\n"
+        "msgstr \"raw\x01\xc5\x82 bytes\"");
+    ASSERT_TRUE(read.ok) << read.errorLine << ": " << read.error;
+    ASSERT_EQ(read.messages.size(), 3u);
+    EXPECT_EQ(read.messages[0].context, "a");
+    EXPECT_EQ(read.messages[0].id, "wrapped line\n");
+    EXPECT_EQ(read.messages[0].str, "AA\t'?");
+    EXPECT_TRUE(read.messages[0].fuzzy);
+    EXPECT_EQ(read.messages[0].line, 12u);
+    EXPECT_EQ(read.messages[1].str, "indented \"continuation\"");
+    EXPECT_FALSE(read.messages[1].fuzzy);
+    EXPECT_FALSE(read.messages[2].context.has_value());
+    EXPECT_EQ(read.messages[2].str, "raw\x01\xc5\x82 bytes");
+    EXPECT_EQ(read.messages[2].line, 25u);
+}
+
+TEST(PoFile, RefusesWhatItCannotReadWithTheLineNumber) {
+    const struct {
+        const char* text;
+        std::size_t line;
+        const char* why;
+    } cases[] = {
+        {"msgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"x\"\n", 2, "plural forms"},
+        {"msgid \"a\"\nmsgstr[0] \"x\"\n", 2, "plural forms"},
+        {"msgid \"a\"\n", 1, "no msgstr"},
+        {"msgctxt \"a\"\n\nmsgid \"a\"\nmsgstr \"\"\n", 2, "blank line inside"},
+        {"msgid \"a\"\n# note\nmsgstr \"\"\n", 2, "comment inside"},
+        {"msgstr \"x\"\n", 1, "without its msgid"},
+        {"msgid \"a\"\nmsgid \"b\"\nmsgstr \"\"\n", 2, "second msgid"},
+        {"msgctxt \"a\"\nmsgctxt \"b\"\n", 2, "msgctxt inside"},
+        {"\"orphan\"\n", 1, "belongs to no keyword"},
+        {"msgid \"a\"\nmsgstr \"b\"\n\n\"after a blank line\"\n", 4, "belongs to no keyword"},
+        {"msgid \"a\nmsgstr \"b\"\n", 1, "no closing quote"},
+        {"msgid \"a\\\n", 1, "no closing quote"},
+        {"msgid \"a\" x\nmsgstr \"\"\n", 1, "after the closing quote"},
+        {"msgid a\nmsgstr \"\"\n", 1, "quoted string must follow"},
+        {"msgid\n", 1, "quoted string must follow"},
+        {"msgid \"\\q\"\nmsgstr \"\"\n", 1, "unknown escape"},
+        {"msgid \"\\x\"\nmsgstr \"\"\n", 1, "without hexadecimal"},
+        {"msgid \"\\400\"\nmsgstr \"\"\n", 1, "beyond"},
+        {"msgid \"a\"\nmsgstr \"\\0\"\n", 2, "zero byte"},
+        {"msgid \"a\"\nmsgstr \"\\x00\"\n", 2, "zero byte"},
+        {"domain \"x\"\n", 1, "unexpected text"},
+        {"msgid \"\"\nmsgstr \"\"\nmsgid \"\"\nmsgstr \"\"\n", 3, "second header"},
+        {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-2\\n\"\n", 1,
+         "charset is ISO-8859-2"},
+    };
+    for (const auto& c : cases) {
+        const PoReadResult read = Read(c.text);
+        EXPECT_FALSE(read.ok) << c.text;
+        EXPECT_EQ(read.errorLine, c.line) << c.text;
+        EXPECT_NE(read.error.find(c.why), std::string::npos) << c.text << " gave: " << read.error;
+        EXPECT_TRUE(read.messages.empty());
+    }
+    // The empty file is a PO file without messages.
+    EXPECT_TRUE(Read("").ok);
+}
+
+TEST(PoFile, RepeatedNamesAreNumberedAndNeverMeetAGivenName) {
+    const std::vector<std::string> names = {"1a", "1a", "x", "1a#3", "1a", "x", "1a"};
+    EXPECT_EQ(UniqueNames(names),
+              (std::vector<std::string>{"1a", "1a#2", "x", "1a#3", "1a#4", "x#2", "1a#5"}));
+}
+
+TEST(PoFile, LineFeedsAgreeAsGettextDemands) {
+    EXPECT_TRUE(PoLineFeedsAgree("a\n", "b\n"));
+    EXPECT_TRUE(PoLineFeedsAgree("\na", "\nb"));
+    EXPECT_TRUE(PoLineFeedsAgree("a\n", ""));
+    EXPECT_TRUE(PoLineFeedsAgree("", "b\n"));
+    EXPECT_FALSE(PoLineFeedsAgree("a\n", "b"));
+    EXPECT_FALSE(PoLineFeedsAgree("a", "\nb"));
+}
+
+#ifndef _WIN32
+// GNU gettext as the judge: msgfmt accepts what we write, and msgcat's rewrapped and
+// re-escaped form reads back to the same texts.
+bool HaveGettext() {
+    return std::system("msgfmt --version >/dev/null 2>&1") == 0 &&
+           std::system("msgcat --version >/dev/null 2>&1") == 0;
+}
+
+TEST(PoFile, GettextAcceptsTheFileAndMsgcatsFormReadsBackTheSame) {
+    if (!HaveGettext()) {
+        GTEST_SKIP() << "GNU gettext is not installed";
+    }
+    test::TempDir dir;
+    std::vector<std::string> texts = kAwkwardTexts;
+    texts.push_back(std::string(300, 'w') + " " + std::string(100, 'x') + " end");
+    const std::string po = WritePoFile({"Lexinor 1.2.3", "pl"}, MessagesOf(texts));
+    test::WriteBytes(dir.File("in.po"), test::Bytes(po));
+    const std::string in = dir.File("in.po");
+    const std::string out = dir.File("out.po");
+    ASSERT_EQ(std::system(
+                  ("msgfmt --check -o /dev/null '" + in + "' 2>'" + dir.File("err") + "'").c_str()),
+              0)
+        << std::string(test::ReadBytes(dir.File("err")).begin(),
+                       test::ReadBytes(dir.File("err")).end());
+    ASSERT_EQ(std::system(("msgcat -w 40 -o '" + out + "' '" + in + "' 2>/dev/null").c_str()), 0);
+    const auto catted = test::ReadBytes(out);
+    ASSERT_NE(catted, test::Bytes(po)) << "msgcat should have rewrapped the file";
+    const PoReadResult read = ReadPoFile(catted);
+    ASSERT_TRUE(read.ok) << read.errorLine << ": " << read.error;
+    ASSERT_EQ(read.messages.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(read.messages[i].str, texts[i]) << i;
+    }
+}
+#endif
+
+}  // namespace
+}  // namespace lexinor
