@@ -103,9 +103,17 @@ uint32_t ReadCarConfig(FileDialogs& dialogs, Messages& messages, CarRecord& reco
         messages.ShowMessage("ERROR: Failed to open file: " + path);
         return 0;
     }
+    return ReadCarConfigBytes(path, file, messages, record);
+}
+
+uint32_t ReadCarConfigBytes(const std::string& path, std::span<const uint8_t> file,
+                            Messages& messages, CarRecord& record, uint32_t* slot) {
     CarConfigHeader header;
     switch (DecodeCarConfig(file, header, record)) {
         case CarConfigStatus::Decoded:
+            if (slot != nullptr) {
+                *slot = header.slot;
+            }
             return CarSlotOffset(header.slot);
         case CarConfigStatus::Corrupted:
             messages.ShowMessage("ERROR: Corrupted file: " + path);
@@ -117,18 +125,27 @@ uint32_t ReadCarConfig(FileDialogs& dialogs, Messages& messages, CarRecord& reco
     return 0;
 }
 
-InstallResult InstallCarRecord(std::iostream& stream, uint32_t offset, const CarRecord& record) {
-    CarRecord present;
+uint32_t CarSlotAt(uint32_t offset) {
+    return offset < CarTableOffset ? 0 : (offset - CarTableOffset) / CarRecordSize;
+}
+
+InstallResult InstallCarRecord(std::iostream& stream, uint32_t offset, const CarRecord& record,
+                               CarRecord* presentOut, const BeforeRecordWrite& beforeWrite) {
+    CarRecord local;
+    CarRecord& present = presentOut != nullptr ? *presentOut : local;
     stream.clear();
     stream.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
     stream.read(reinterpret_cast<char*>(present.bytes.data()), CarRecordSize);
     if (!stream || stream.gcount() != static_cast<std::streamsize>(CarRecordSize)) {
         stream.clear();
-        return InstallResult::NotSameCar;
+        return InstallResult::SlotNotInData;
     }
     if (!SameText(record, present, kCarIdentityText1) ||
         !SameText(record, present, kCarIdentityText2)) {
         return InstallResult::NotSameCar;
+    }
+    if (beforeWrite && !beforeWrite(present)) {
+        return InstallResult::Stopped;
     }
     stream.seekp(static_cast<std::streamoff>(offset), std::ios::beg);
     stream.write(reinterpret_cast<const char*>(record.bytes.data()), CarRecordSize);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -55,6 +56,12 @@ enum class CarConfigStatus {
 [[nodiscard]] CarConfigStatus DecodeCarConfig(std::span<const uint8_t> file,
                                               CarConfigHeader& header, CarRecord& record);
 
+// The messages of ReadCarConfig for the whole file read from path: decodes it into record and
+// returns its slot's offset (and the slot itself into slot when given); 0 after a message.
+[[nodiscard]] uint32_t ReadCarConfigBytes(const std::string& path, std::span<const uint8_t> file,
+                                          Messages& messages, CarRecord& record,
+                                          uint32_t* slot = nullptr);
+
 // Asks for a .u1car file (no owner window), reads and expands it into record and returns the
 // offset of its slot; 0 when there is nothing to install (cancelled, or rejected after the
 // message was shown).
@@ -62,13 +69,24 @@ enum class CarConfigStatus {
 
 enum class InstallResult {
     Installed,
-    NotSameCar,   // the identity texts differ, or the slot's record cannot be read in full
-    WriteFailed,  // the identity matched but the new record did not reach the stream
+    NotSameCar,     // the identity texts differ
+    SlotNotInData,  // the slot's record cannot be read in full; shown as NotSameCar is
+    Stopped,        // beforeWrite refused; nothing written
+    WriteFailed,    // the identity matched but the new record did not reach the stream
 };
 
+// Called with the slot's record once it is known to be the same car, before anything is
+// written; false stops the installation.
+using BeforeRecordWrite = std::function<bool(const CarRecord& present)>;
+
 // Replaces the record at offset of the open data stream (binary, read and write) with record,
-// when the record there is the same car. Shows nothing.
+// when the record there is the same car. Shows nothing. present, when given, receives the
+// slot's record as read.
 [[nodiscard]] InstallResult InstallCarRecord(std::iostream& stream, uint32_t offset,
-                                             const CarRecord& record);
+                                             const CarRecord& record, CarRecord* present = nullptr,
+                                             const BeforeRecordWrite& beforeWrite = {});
+
+// The slot whose record starts at offset, for offsets that CarSlotOffset gives within 32 bits.
+[[nodiscard]] uint32_t CarSlotAt(uint32_t offset);
 
 }  // namespace lexinor

@@ -6,6 +6,7 @@
 #include "core/file_functions.h"
 #include "installer/car_config.h"
 #include "installer/expand_file.h"
+#include "installer/undo_journal.h"
 
 namespace lexinor {
 
@@ -31,6 +32,15 @@ bool InstallOneCar(FolderDialog& folders, FileDialogs& dialogs, Messages& messag
     if (folder.empty()) {
         return false;
     }
+    return InstallIntoFolder(
+        folder, [&](CarRecord& record) { return ReadCarConfig(dialogs, messages, record); },
+        messages);
+}
+
+bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Messages& messages,
+                       InstallReport* report) {
+    InstallReport local;
+    InstallReport& found = report != nullptr ? *report : local;
     const std::string dataPath = DataPathOf(folder);
     // Kept only to be shown when the installation fails.
     const ExpandFileResult expansion = ExpandArchiveFile(dataPath);
@@ -40,20 +50,60 @@ bool InstallOneCar(FolderDialog& folders, FileDialogs& dialogs, Messages& messag
         messages.ShowMessage("ERROR: Failed to open file: " + dataPath);
         return false;
     }
-    CarRecord record;
-    const uint32_t offset = ReadCarConfig(dialogs, messages, record);
+    CarRecord& record = found.record;
+    const uint32_t offset = readCar(record);
     if (offset == 0) {
         return false;
     }
-    InstallResult installed = InstallCarRecord(data, offset, record);
+    found.recordRead = true;
+    found.offset = offset;
+
+    // The record in the slot goes into the journal, safely on disk, before the slot changes.
+    const std::string journalPath = UndoJournalPath(dataPath);
+    std::string journalProblem;
+    const auto keepInJournal = [&](const CarRecord& present) {
+        UndoJournal journal;
+        switch (LoadUndoJournal(journalPath, journal)) {
+            case JournalLoad::Loaded:
+            case JournalLoad::Missing:
+                break;
+            case JournalLoad::OpenFailed:
+                journalProblem = "ERROR: Failed to open file: " + journalPath;
+                return false;
+            case JournalLoad::Damaged:
+                // Replacing it would lose the stock records it may still hold.
+                journalProblem = "ERROR: Corrupted file: " + journalPath;
+                return false;
+        }
+        switch (NoteInstall(journal, CarSlotAt(offset), present, record)) {
+            case JournalNote::Unchanged:
+                return true;
+            case JournalNote::Noted:
+                if (SaveUndoJournal(journalPath, journal)) {
+                    return true;
+                }
+                break;
+            case JournalNote::Full:
+                break;
+        }
+        journalProblem = "ERROR: Failed to write file: " + journalPath;
+        return false;
+    };
+    InstallResult installed = InstallCarRecord(data, offset, record, &found.present, keepInJournal);
+    found.presentRead = installed != InstallResult::SlotNotInData;
     data.close();
     if (installed == InstallResult::Installed && data.fail()) {
         installed = InstallResult::WriteFailed;
     }
+    found.result = installed;
     switch (installed) {
         case InstallResult::NotSameCar:
+        case InstallResult::SlotNotInData:
             messages.ShowMessage("ERROR: Mod installation failed, error code: " +
                                  FormatCode(static_cast<int>(expansion)));
+            return false;
+        case InstallResult::Stopped:
+            messages.ShowMessage(journalProblem);
             return false;
         case InstallResult::WriteFailed:
             messages.ShowMessage("ERROR: Failed to write file: " + dataPath);

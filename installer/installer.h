@@ -2,10 +2,13 @@
 // Carsetta's whole run: choose the game folder, expand GLOBAL\GlobalB.lzc in place, choose a
 // .u1car file, write its record into its slot and report the outcome in one message.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/file_dialogs.h"
 #include "common/messages.h"
+#include "installer/car_config.h"
 #include "installer/folder_dialog.h"
 
 namespace lexinor {
@@ -22,5 +25,24 @@ void RunInstaller(FolderDialog& folders, FileDialogs& dialogs, Messages& message
 
 // The same run; true when the new record was written (for callers with an exit code).
 [[nodiscard]] bool InstallOneCar(FolderDialog& folders, FileDialogs& dialogs, Messages& messages);
+
+// Reads the record to install and returns its slot's offset; 0 when there is nothing to install
+// (its message has been shown).
+using CarReader = std::function<uint32_t(CarRecord& record)>;
+
+// What an installation found, for callers that explain a refusal.
+struct InstallReport {
+    bool recordRead = false;  // readCar gave a record to install
+    uint32_t offset = 0;
+    CarRecord record;
+    InstallResult result = InstallResult::NotSameCar;  // once recordRead
+    bool presentRead = false;                          // the slot's record lay within the data
+    CarRecord present;
+};
+
+// The run after the folder choice: folder ends with a separator, readCar stands for the file
+// dialog and the reading of the chosen file. True when the new record was written.
+[[nodiscard]] bool InstallIntoFolder(const std::string& folder, const CarReader& readCar,
+                                     Messages& messages, InstallReport* report = nullptr);
 
 }  // namespace lexinor

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # carsetta-cli end to end on generated files.
-#   carsetta_cli_e2e.sh WORKDIR CLI DEMO [RUNNER...]
+#   carsetta_cli_e2e.sh WORKDIR CLI DEMO VERSION [RUNNER...]
 # RUNNER (for example "wine-harness run") is put before CLI and DEMO when given.
 set -u
-work=$1 cli=$2 demo=$3
-shift 3
+work=$1 cli=$2 demo=$3 version=$4
+shift 4
 runner=("$@")
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
@@ -23,16 +23,22 @@ run() {
 }
 contains() { case "$1" in *"$2"*) ;; *) fail "expected \"$2\" in: $1" ;; esac }
 
-# Usage.
+# Usage: help and version on standard output, usage errors with exit 2 on standard error.
 run 0 --help
-contains "$out" "usage: carsetta-cli"
+contains "$out" "Usage: carsetta-cli"
+run 0 -h
+contains "$out" "Usage: carsetta-cli"
+run 0 install -h
+contains "$out" "GAMEDIR"
+run 0 --version
+[ "$out" = "carsetta-cli $version" ] || fail "--version gave: $out"
 run 2
-contains "$err" "usage: carsetta-cli"
 [ -z "$out" ] || fail "usage went to standard output"
+[ -n "$err" ] || fail "no usage error on standard error"
 run 2 frobnicate a b
-contains "$err" "usage: carsetta-cli"
 run 2 install onlyone
 run 2 pack rec.bin slot5 out.u1car
+run 2 pack rec.bin 4294967296 out.u1car
 
 # Demo data, then installs.
 "${runner[@]}" "$demo" game kestrel.u1car >/dev/null || fail "carsetta-demo failed"
@@ -45,8 +51,12 @@ head -c 4 game/GLOBAL/GlobalB.lzc | grep -q JDLZ && fail "data file was not expa
 run 0 install game kestrel.u1car
 contains "$out" "Mod has been installed successfully."
 run 1 install nowhere kestrel.u1car
-contains "$out" "ERROR: Failed to open file: "
-contains "$out" "GlobalB.lzc"
+contains "$err" "ERROR: Failed to open file: "
+contains "$err" "GlobalB.lzc"
+[ -z "$out" ] || fail "an error went to standard output: $out"
+run 1 install game missing.u1car
+contains "$err" "ERROR: Failed to open file: missing.u1car"
+contains "$err" "missing.u1car: No such file or directory"
 
 # pack then unpack, and a record of another car for the same slot.
 { printf 'OTHER\0'; head -c 58 /dev/zero; printf 'other_model\0'; head -c 20 /dev/zero
@@ -64,12 +74,23 @@ contains "$out" "text 96: other_body"
 contains "$out" "text 192: Other Car"
 run 0 pack other.bin 3 other3.u1car
 run 1 install game other3.u1car
-contains "$out" "ERROR: Mod installation failed, error code: 0x3"
+contains "$err" "ERROR: Mod installation failed, error code: 0x3"
 head -c 100 other.bin >short.bin
 run 1 pack short.bin 0 short.u1car
 printf 'CFG2' >bad.u1car
 run 1 unpack bad.u1car bad.out
-contains "$out" "ERROR: Corrupted file: "
+contains "$err" "ERROR: Corrupted file: "
+[ -e bad.out ] && fail "unpack wrote a record for a corrupted file"
+
+# - for standard input and output.
+"${runner[@]}" "$cli" pack - 5 - <other.bin >piped.u1car || fail "pack - - failed"
+cmp -s piped.u1car other.u1car || fail "pack through pipes differs from pack to a file"
+"${runner[@]}" "$cli" unpack - - <piped.u1car >piped.bin || fail "unpack - - failed"
+cmp -s piped.bin other.bin || fail "unpack through pipes did not give back the record"
+"${runner[@]}" "$cli" compress - - <other.bin | "${runner[@]}" "$cli" decompress - - >piped.back
+cmp -s piped.back other.bin || fail "compress | decompress did not give back the bytes"
+run 1 unpack . dir.out
+contains "$err" "not a regular file"
 
 # compress and decompress.
 run 0 compress other.bin other.jdlz
@@ -78,6 +99,7 @@ cmp -s other.bin other.back || fail "decompress did not give back the compressed
 : >empty.bin
 run 1 compress empty.bin empty.jdlz
 run 1 decompress other.bin nothing.out
+contains "$err" "other.bin: no JDLZ archive"
 
 # expand: results 0 to 4, each file afterwards.
 cp other.jdlz e0.lzc
@@ -86,16 +108,17 @@ contains "$out" "0 Done"
 cmp -s e0.lzc other.bin || fail "expand 0 did not leave the expanded bytes"
 run 1 expand missing.lzc
 contains "$out" "1 OpenFailed"
+contains "$err" "missing.lzc"
 : >e2.lzc
-run 2 expand e2.lzc
+run 1 expand e2.lzc
 contains "$out" "2 EmptyFile"
 cp other.bin e3.lzc
-run 3 expand e3.lzc
+run 0 expand e3.lzc
 contains "$out" "3 NotJdlz"
 cmp -s e3.lzc other.bin || fail "expand 3 changed the file"
 { head -c 4 other.jdlz; printf '\3'; tail -c +6 other.jdlz; } >e4.lzc
 cp e4.lzc e4.orig
-run 4 expand e4.lzc
+run 1 expand e4.lzc
 contains "$out" "4 ExpandFailed"
 cmp -s e4.lzc e4.orig || fail "expand 4 changed the file"
 

@@ -234,21 +234,23 @@ TEST(InstallCarRecord, ReplacesTheSameCarOnly) {
         const char* reason;
         uint32_t offset;
         const CarRecord& record;
+        InstallResult expected;
     };
+    constexpr auto kOther = InstallResult::NotSameCar;
+    constexpr auto kBeyond = InstallResult::SlotNotInData;
     const Case cases[] = {
-        {"another car in the slot", CarSlotOffset(0), kSample},
-        {"first identity text differs in case only", slot1, caseOnly},
-        {"second identity text differs", slot1, secondDiffers},
-        {"first identity text longer", slot1, longer},
-        {"slot beyond the end of the data", CarSlotOffset(2), kSample},
-        {"slot partly beyond the end", slot1 + 1, kSample},
-        {"offset of a slot that does not fit", CarSlotOffset(0xFFFFFFFF), kSample},
+        {"another car in the slot", CarSlotOffset(0), kSample, kOther},
+        {"first identity text differs in case only", slot1, caseOnly, kOther},
+        {"second identity text differs", slot1, secondDiffers, kOther},
+        {"first identity text longer", slot1, longer, kOther},
+        {"slot beyond the end of the data", CarSlotOffset(2), kSample, kBeyond},
+        {"slot partly beyond the end", slot1 + 1, kSample, kBeyond},
+        {"offset of a slot that does not fit", CarSlotOffset(0xFFFFFFFF), kSample, kBeyond},
     };
     for (const auto& c : cases) {
         DataBuf buf(image, false);
         std::iostream stream(&buf);
-        EXPECT_EQ(InstallCarRecord(stream, c.offset, c.record), InstallResult::NotSameCar)
-            << c.reason;
+        EXPECT_EQ(InstallCarRecord(stream, c.offset, c.record), c.expected) << c.reason;
         EXPECT_EQ(Contents(buf), image) << c.reason;
     }
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/file_functions.h"
 #include "headless/scripted_dialogs.h"
 #include "headless/scripted_folder_dialog.h"
 #include "installer/expand_file.h"
+#include "installer/undo_journal.h"
 #include "tests/unit/installer_fixture.h"
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
@@ -194,6 +197,82 @@ TEST(RunInstaller, AFailedRecordWriteIsNoSuccess) {
     EXPECT_TRUE(test::RunWithFailingWrites(
         [&] { return !f.Run(f.game, f.carFile) && f.Shown() == expected; }, CarTableOffset));
     EXPECT_EQ(test::ReadBytes(f.data), f.image);
+}
+
+TEST(InstallJournal, KeepsTheStockRecordAndTheOneBeforeTheLatestInstall) {
+    InstallerFixture f;
+    f.WriteCompressedData();
+    const std::string journalPath = UndoJournalPath(f.data);
+    ASSERT_TRUE(f.Run(f.game, f.carFile));
+    UndoJournal journal;
+    ASSERT_EQ(LoadUndoJournal(journalPath, journal), JournalLoad::Loaded);
+    ASSERT_EQ(journal.entries.size(), 1u);
+    EXPECT_EQ(journal.entries[0].slot, 1u);
+    EXPECT_EQ(journal.entries[0].stock.bytes, f.installed.bytes);
+    EXPECT_EQ(journal.entries[0].previous.bytes, f.installed.bytes);
+    EXPECT_EQ(journal.entries[0].installed.bytes, f.sample.bytes);
+
+    // The same file again changes nothing, the journal included.
+    const Bytes afterFirst = test::ReadBytes(journalPath);
+    ASSERT_TRUE(f.Run(f.game, f.carFile));
+    EXPECT_EQ(test::ReadBytes(journalPath), afterFirst);
+
+    const CarRecord tuned = test::MakeRecord("TUNED", "sample_id", "sample_body", "Tuned", 4);
+    test::WriteBytes(f.carFile, PackCarConfig(tuned, 1));
+    ASSERT_TRUE(f.Run(f.game, f.carFile));
+    ASSERT_EQ(LoadUndoJournal(journalPath, journal), JournalLoad::Loaded);
+    ASSERT_EQ(journal.entries.size(), 1u);
+    EXPECT_EQ(journal.entries[0].stock.bytes, f.installed.bytes);
+    EXPECT_EQ(journal.entries[0].previous.bytes, f.sample.bytes);
+    EXPECT_EQ(journal.entries[0].installed.bytes, tuned.bytes);
+}
+
+TEST(InstallJournal, AJournalThatCannotBeWrittenStopsTheInstall) {
+    if (!test::CanLimitFileSize()) {
+        GTEST_SKIP() << "no file size limit on this system";
+    }
+    InstallerFixture f;
+    f.WriteExpandedData();
+    const std::string journalPath = UndoJournalPath(f.data);
+    const std::string expected = "ERROR: Failed to write file: " + journalPath;
+    // Room for no journal; the data file is not written at all.
+    EXPECT_TRUE(test::RunWithFailingWrites(
+        [&] { return !f.Run(f.game, f.carFile) && f.Shown() == expected; }, 4096));
+    EXPECT_EQ(test::ReadBytes(f.data), f.image);
+    EXPECT_FALSE(test::Exists(journalPath));
+}
+
+TEST(InstallJournal, AJournalThatCannotBeReadOrIsDamagedStopsTheInstall) {
+    struct Case {
+        const char* reason;
+        bool folder;  // a folder where the journal belongs
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a folder in its place", true, "ERROR: Failed to open file: "},
+        {"one byte changed", false, "ERROR: Corrupted file: "},
+    };
+    for (const auto& c : cases) {
+        InstallerFixture f;
+        f.WriteExpandedData();
+        const std::string journalPath = UndoJournalPath(f.data);
+        Bytes damaged;
+        if (c.folder) {
+            std::filesystem::create_directory(journalPath);
+        } else {
+            UndoJournal journal;
+            (void)NoteInstall(journal, 1, f.other, f.installed);
+            damaged = EncodeUndoJournal(journal);
+            damaged[200] ^= 0x10;
+            test::WriteBytes(journalPath, damaged);
+        }
+        EXPECT_FALSE(f.Run(f.game, f.carFile)) << c.reason;
+        EXPECT_EQ(f.Shown(), c.message + journalPath) << c.reason;
+        EXPECT_EQ(test::ReadBytes(f.data), f.image) << c.reason;
+        if (!c.folder) {
+            EXPECT_EQ(test::ReadBytes(journalPath), damaged) << c.reason;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+#include "tools/carsetta_cli/cli_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "core/file_functions.h"
+
+namespace lexinor::cli {
+namespace {
+
+constexpr const char* kStandardInput = "standard input";
+constexpr const char* kStandardOutput = "standard output";
+
+void MakeBinary([[maybe_unused]] std::FILE* stream) {
+#ifdef _WIN32
+    // Bytes pass unchanged: no CR before LF, no end at a 0x1A byte.
+    (void)_setmode(_fileno(stream), _O_BINARY);
+#endif
+}
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+bool ReadStandardInput(std::size_t maxSize, std::vector<uint8_t>& bytes, std::string& error) {
+    MakeBinary(stdin);
+    bytes.clear();
+    uint8_t chunk[65536];
+    for (;;) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, stdin);
+        if (n > maxSize - bytes.size()) {
+            error =
+                std::string(kStandardInput) + ": more than " + std::to_string(maxSize) + " bytes";
+            return false;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (n < sizeof chunk) {
+            break;
+        }
+    }
+    if (std::ferror(stdin)) {
+        error = std::string(kStandardInput) + ": " + Reason(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsStandardStream(const std::string& path) {
+    return path == "-";
+}
+
+void Say(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void Complain(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "carsetta-cli: %s\n", line.c_str());
+}
+
+bool ReadInput(const std::string& path, std::size_t maxSize, std::vector<uint8_t>& bytes,
+               std::string& error) {
+    if (IsStandardStream(path)) {
+        return ReadStandardInput(maxSize, bytes, error);
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec) {
+        error = path + ": " + ec.message();
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error = path + ": not a regular file";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = path + ": " + Reason(errno);
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        std::fclose(file);
+        error = path + ": " + ec.message();
+        return false;
+    }
+    if (size > maxSize) {
+        std::fclose(file);
+        error = path + ": " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(maxSize) + " such a file can have";
+        return false;
+    }
+    bytes.assign(static_cast<std::size_t>(size), 0);
+    const std::size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    const int readError = errno;
+    std::fclose(file);
+    if (failed || read != bytes.size()) {
+        error = path + ": " + (failed ? Reason(readError) : "it changed while it was read");
+        return false;
+    }
+    return true;
+}
+
+bool WriteOutput(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+    if (IsStandardStream(path)) {
+        MakeBinary(stdout);
+        const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+        if (written != bytes.size() || std::fflush(stdout) != 0) {
+            error = std::string(kStandardOutput) + ": " + Reason(errno);
+            return false;
+        }
+        return true;
+    }
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        error = path + ": too large to write";
+        return false;
+    }
+    if (WriteWholeFile(path, bytes.data(), static_cast<int32_t>(bytes.size())) != 0) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+std::string EscapeField(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace lexinor::cli

@@ -1,0 +1,10 @@
+#pragma once
+// The subcommands of carsetta-cli; each callback leaves its exit code in exitCode.
+
+#include <CLI/CLI.hpp>
+
+namespace lexinor::cli {
+
+void AddCommands(CLI::App& app, int& exitCode);
+
+}  // namespace lexinor::cli
