@@ -178,7 +178,7 @@ JournalNote NoteInstall(UndoJournal& journal, uint32_t slot, const CarRecord& pr
 
 bool SaveUndoJournal(const std::string& path, const UndoJournal& journal) {
     const std::vector<uint8_t> bytes = EncodeUndoJournal(journal);
-    return WriteWholeFile(path, bytes.data(), static_cast<int32_t>(bytes.size())) == 0;
+    return ReplaceFileContents(path, bytes).ok();
 }
 
 }  // namespace lexinor

@@ -12,6 +12,7 @@
 #endif
 
 #include "core/file_functions.h"
+#include "core/file_problem.h"
 
 namespace lexinor::cli {
 namespace {
@@ -86,7 +87,8 @@ bool ReadInput(const std::string& path, std::size_t maxSize, std::vector<uint8_t
     }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        error = path + ": " + Reason(errno);
+        const int problem = QueryReadProblem(path);
+        error = path + ": " + (problem != 0 ? SystemErrorText(problem) : Reason(errno));
         return false;
     }
     const auto size = std::filesystem::file_size(path, ec);
@@ -123,12 +125,12 @@ bool WriteOutput(const std::string& path, std::span<const uint8_t> bytes, std::s
         }
         return true;
     }
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-        error = path + ": too large to write";
-        return false;
-    }
-    if (WriteWholeFile(path, bytes.data(), static_cast<int32_t>(bytes.size())) != 0) {
-        error = path + ": cannot be written";
+    const ReplaceResult result = ReplaceFileContents(path, bytes);
+    if (!result.ok()) {
+        error = path + ": " +
+                (result.systemError != 0 ? SystemErrorText(result.systemError)
+                 : result.status == ReplaceStatus::NotRegularFile ? "not a regular file"
+                                                                  : "cannot be replaced");
         return false;
     }
     return true;
