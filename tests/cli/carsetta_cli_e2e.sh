@@ -26,6 +26,7 @@ contains() { case "$1" in *"$2"*) ;; *) fail "expected \"$2\" in: $1" ;; esac }
 # Usage: help and version on standard output, usage errors with exit 2 on standard error.
 run 0 --help
 contains "$out" "Usage: carsetta-cli"
+contains "$out" "restore"
 run 0 -h
 contains "$out" "Usage: carsetta-cli"
 run 0 install -h
@@ -121,6 +122,124 @@ cp e4.lzc e4.orig
 run 1 expand e4.lzc
 contains "$out" "4 ExpandFailed"
 cmp -s e4.lzc e4.orig || fail "expand 4 changed the file"
+
+# The car table, the undo journal and restore, on fresh demo folders.
+# snap DIR: every file of DIR with its checksum, to show that nothing changed.
+snap() { (cd "$1" && find . -type f | sort | xargs -r md5sum); }
+fresh() { # fresh DIR [expanded]: a demo game folder, compressed unless asked otherwise
+    rm -rf "$1" && "${runner[@]}" "$demo" "$1" "$1.u1car" >/dev/null || fail "carsetta-demo $1 failed"
+    [ "${2:-}" = expanded ] && { cp game.expanded "$1/GLOBAL/GlobalB.lzc" || fail "no expanded copy"; }
+}
+rm -rf base && "${runner[@]}" "$demo" base base.u1car >/dev/null || fail "carsetta-demo base failed"
+run 0 decompress base/GLOBAL/GlobalB.lzc game.expanded
+slot3() { tail -c +$((1688512 + 1)) "$1" | head -c 3216; }
+
+# list and check change nothing, also when the data are compressed.
+fresh t1
+before=$(snap t1)
+run 0 list t1
+contains "$out" "3     1688512  KESTR   lumen_kestrel  body_kestrel_04  Lumen Kestrel"
+[ "$(grep -c '^[0-9]' <<<"$out")" -eq 6 ] || fail "list shows other than six slots: $out"
+run 0 list t1 --tsv
+contains "$out" "$(printf '3\t1688512\tKESTR\tlumen_kestrel\tbody_kestrel_04\tLumen Kestrel\t')"
+run 0 check t1 t1.u1car
+contains "$out" "slot: 3"
+contains "$out" "data: compressed, install expands it first"
+contains "$out" 'file: text 64 "lumen_kestrel", text 96 "body_kestrel_04": Lumen Kestrel Tuned (KESTR)'
+contains "$out" 'slot 3: text 64 "lumen_kestrel", text 96 "body_kestrel_04": Lumen Kestrel (KESTR)'
+contains "$out" "match: yes"
+run 0 extract t1 3 t1-slot3.bin --raw
+run 0 install t1 t1.u1car --dry-run
+contains "$out" "match: yes"
+[ "$(snap t1)" = "$before" ] || fail "list, check or extract changed the game folder"
+slot3 game.expanded | cmp -s - t1-slot3.bin || fail "extract --raw is not the slot's record"
+
+# A file for another car: check says so; install adds the explanation after the message.
+run 1 check t1 other3.u1car
+contains "$out" "match: no"
+contains "$out" "other3.u1car is meant for another car than the one in slot 3:"
+contains "$out" 'the file: text 64 "other_model", text 96 "other_body": Other Car (OTHER)'
+run 1 install t1 other3.u1car
+contains "$err" "ERROR: Mod installation failed, error code: 0
+other3.u1car is meant for another car than the one in slot 3:"
+contains "$err" 'slot 3:  text 64 "lumen_kestrel"'
+run 0 pack other.bin 9 other9.u1car
+run 1 check t1 other9.u1car
+contains "$out" "other9.u1car is for slot 9, whose record does not lie within the data"
+
+# Install then restore gives the data back byte for byte: compressed start (its expansion)...
+fresh t2
+run 0 install t2 t2.u1car
+[ -s t2/GLOBAL/GlobalB.lzc.undo ] || fail "install left no journal"
+run 0 list t2
+contains "$out" "Lumen Kestrel Tuned  changed"
+run 0 restore t2
+contains "$out" "slot 3: restored the record from before the last install (Lumen Kestrel (KESTR))"
+cmp -s t2/GLOBAL/GlobalB.lzc game.expanded || fail "restore after a compressed start differs"
+run 0 restore t2 3
+contains "$out" "slot 3: already holds"
+cmp -s t2/GLOBAL/GlobalB.lzc game.expanded || fail "a second restore changed the data"
+# ...and expanded start.
+fresh t3 expanded
+run 0 install t3 t3.u1car
+run 0 restore t3 3
+cmp -s t3/GLOBAL/GlobalB.lzc game.expanded || fail "restore after an expanded start differs"
+
+# Two installs, then the stock record; a plain restore then gives the first install's record.
+fresh t4
+run 0 install t4 t4.u1car
+run 0 unpack t4.u1car tuned.bin
+{ head -c 1000 tuned.bin; printf 'XY'; tail -c +1003 tuned.bin; } >retuned.bin
+run 0 pack retuned.bin 3 retuned.u1car
+run 0 install t4 retuned.u1car
+run 0 restore t4 --stock
+contains "$out" "slot 3: restored the stock record (Lumen Kestrel (KESTR))"
+cmp -s t4/GLOBAL/GlobalB.lzc game.expanded || fail "restore --stock after two installs differs"
+run 0 restore t4
+slot3 t4/GLOBAL/GlobalB.lzc | cmp -s - tuned.bin || fail "restore after --stock is not the first install"
+
+# A slot changed by hand since the install is left alone unless --force.
+fresh t5
+run 0 install t5 t5.u1car
+printf 'HANDMADE' | dd of=t5/GLOBAL/GlobalB.lzc bs=1 seek=$((1688512 + 2000)) conv=notrunc 2>/dev/null
+cp t5/GLOBAL/GlobalB.lzc t5.byhand
+run 1 restore t5
+contains "$err" "slot 3: holds Lumen Kestrel Tuned (KESTR), which is not what was installed"
+contains "$err" "nothing restored"
+cmp -s t5/GLOBAL/GlobalB.lzc t5.byhand || fail "a refused restore changed the data"
+run 0 restore t5 --force
+cmp -s t5/GLOBAL/GlobalB.lzc game.expanded || fail "restore --force differs"
+run 1 restore t5 4
+contains "$err" "slot 4: the journal keeps no record of it"
+
+# A damaged journal is found, and stops both restore and install with nothing changed.
+fresh t6
+run 0 install t6 t6.u1car
+printf 'Z' | dd of=t6/GLOBAL/GlobalB.lzc.undo bs=1 seek=5000 conv=notrunc 2>/dev/null
+before=$(snap t6)
+run 1 restore t6
+contains "$err" "GlobalB.lzc.undo: damaged"
+run 1 install t6 retuned.u1car
+contains "$err" "ERROR: Corrupted file: "
+contains "$err" "GlobalB.lzc.undo"
+[ "$(snap t6)" = "$before" ] || fail "a damaged journal did not stop everything"
+run 1 restore base
+contains "$err" "no journal"
+
+# extract then install changes nothing; the .u1car is for its slot.
+fresh t7 expanded
+run 0 extract t7 2 caldera.u1car
+before=$(snap t7)
+run 0 install t7 caldera.u1car
+contains "$out" "Car: Caldera S (CALDR)"
+[ "$(snap t7)" = "$before" ] || fail "installing an extracted record changed the folder"
+run 0 unpack caldera.u1car caldera.bin
+contains "$out" "slot: 2"
+"${runner[@]}" "$cli" extract t7 2 - >piped.u1car || fail "extract to standard output failed"
+cmp -s piped.u1car caldera.u1car || fail "extract to standard output differs"
+run 1 extract t7 6 nothing.u1car
+contains "$err" "slot 6: its record does not lie within"
+[ -e nothing.u1car ] && fail "extract of a missing slot wrote a file"
 
 [ "$failures" -eq 0 ] && echo "carsetta-cli end to end: all passed"
 exit $((failures > 0))

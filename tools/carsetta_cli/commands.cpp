@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/file_functions.h"
+#include "core/file_problem.h"
 #include "installer/car_config.h"
+#include "installer/car_table.h"
 #include "installer/expand_file.h"
 #include "installer/installer.h"
 #include "installer/jdlz.h"
+#include "installer/undo_journal.h"
 #include "tools/carsetta_cli/cli_io.h"
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
@@ -48,28 +52,192 @@ int Failed(const std::string& why) {
     return kExitFailed;
 }
 
-int Write(const std::string& path, std::span<const uint8_t> bytes) {
+int Write(const std::string& path, std::span<const uint8_t> bytes, bool dryRun) {
+    if (dryRun) {
+        // Standard output carries the data itself, so the note goes to standard error.
+        const std::string note = "would write " + std::to_string(bytes.size()) + " bytes to " +
+                                 (IsStandardStream(path) ? "standard output" : path);
+        IsStandardStream(path) ? Complain(note) : Say(note);
+        return kExitOk;
+    }
     std::string error;
     return WriteOutput(path, bytes, error) ? kExitOk : Failed(error);
 }
 
+// "Name (CODE)", as the success message names a car.
+std::string CarName(const CarRecord& record) {
+    return record.Text(kCarNameText) + " (" + record.Text(kCarCodeText) + ")";
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + EscapeField(text) + "\"";
+}
+
+std::string IdentityOf(const CarRecord& record) {
+    return "text 64 " + Quoted(record.Text(kCarIdentityText1)) + ", text 96 " +
+           Quoted(record.Text(kCarIdentityText2)) + ": " + EscapeField(CarName(record));
+}
+
+std::string DataPathIn(const std::string& gameDir) {
+    return DataPathOf(gameDir + kPathSeparator);
+}
+
+// Why an install of record (from carFile, for slot) does not go into the data.
+std::vector<std::string> ExplainRefusal(const std::string& carFile, uint32_t slot,
+                                        const CarRecord& record,
+                                        const std::optional<CarRecord>& present) {
+    if (!present) {
+        return {carFile + " is for slot " + std::to_string(slot) +
+                ", whose record does not lie within the data"};
+    }
+    return {
+        carFile + " is meant for another car than the one in slot " + std::to_string(slot) + ":",
+        "  the file: " + IdentityOf(record),
+        "  slot " + std::to_string(slot) + ":  " + IdentityOf(*present)};
+}
+
+// The data of a game folder, or a complaint.
+// With found given, a compressed file that cannot be expanded is taken as it is, as an install
+// would read it.
+bool LoadData(const std::string& dataPath, DataImage& image, DataLoad* found = nullptr) {
+    const DataLoad load = LoadDataImage(dataPath, image);
+    if (found != nullptr) {
+        *found = load;
+    }
+    switch (load) {
+        case DataLoad::Loaded:
+            return true;
+        case DataLoad::OpenFailed: {
+            const int problem = QueryReadProblem(dataPath);
+            Complain(dataPath + ": " +
+                     (problem != 0 ? SystemErrorText(problem) : std::string("cannot be read")));
+            return false;
+        }
+        case DataLoad::NotExpandable:
+            if (found != nullptr) {
+                return true;
+            }
+            Complain(dataPath + ": compressed, and its JDLZ archive cannot be expanded");
+            return false;
+    }
+    return false;
+}
+
+// The journal beside a data file; a missing one is empty.
+bool LoadJournal(const std::string& journalPath, UndoJournal& journal, bool& present) {
+    present = false;
+    switch (LoadUndoJournal(journalPath, journal)) {
+        case JournalLoad::Loaded:
+            present = true;
+            return true;
+        case JournalLoad::Missing:
+            return true;
+        case JournalLoad::OpenFailed: {
+            const int problem = QueryReadProblem(journalPath);
+            Complain(journalPath + ": " +
+                     (problem != 0 ? SystemErrorText(problem) : std::string("cannot be read")));
+            return false;
+        }
+        case JournalLoad::Damaged:
+            Complain(journalPath + ": damaged: it is no undo journal, or its check fails");
+            return false;
+    }
+    return false;
+}
+
 struct InstallArgs {
     std::string gameDir, carFile;
+    bool dryRun = false;
 };
 
+// Reads a car file (or standard input) with the messages Carsetta shows for it.
+uint32_t ReadCarFile(const std::string& path, Messages& messages, CarRecord& record,
+                     uint32_t& slot) {
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!ReadInput(path, kMaxCarFileSize, file, error)) {
+        messages.ShowMessage("ERROR: Failed to open file: " + path);
+        Complain(error);
+        return 0;
+    }
+    return ReadCarConfigBytes(path, file, messages, record, &slot);
+}
+
+int Check(const InstallArgs& a);
+
 int Install(const InstallArgs& a) {
+    if (a.dryRun) {
+        return Check(a);
+    }
     PrintedMessages messages;
-    const CarReader readCar = [&](CarRecord& record) -> uint32_t {
-        std::vector<uint8_t> file;
-        std::string error;
-        if (!ReadInput(a.carFile, kMaxCarFileSize, file, error)) {
-            messages.ShowMessage("ERROR: Failed to open file: " + a.carFile);
-            Complain(error);
-            return 0;
-        }
-        return ReadCarConfigBytes(a.carFile, file, messages, record);
+    uint32_t slot = 0;
+    const CarReader readCar = [&](CarRecord& record) {
+        return ReadCarFile(a.carFile, messages, record, slot);
     };
-    return InstallIntoFolder(a.gameDir + kPathSeparator, readCar, messages) ? kExitOk : kExitFailed;
+    InstallReport report;
+    if (InstallIntoFolder(a.gameDir + kPathSeparator, readCar, messages, &report)) {
+        return kExitOk;
+    }
+    // After the message Carsetta shows, what it does not say: which car the file is for.
+    if (report.recordRead && (report.result == InstallResult::NotSameCar ||
+                              report.result == InstallResult::SlotNotInData)) {
+        const std::optional<CarRecord> present =
+            report.presentRead ? std::optional<CarRecord>(report.present) : std::nullopt;
+        for (const std::string& line : ExplainRefusal(a.carFile, slot, report.record, present)) {
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
+    return kExitFailed;
+}
+
+// What install would do, with nothing written: the data expanded in memory only.
+int Check(const InstallArgs& a) {
+    PrintedMessages messages;
+    CarRecord record;
+    uint32_t slot = 0;
+    if (ReadCarFile(a.carFile, messages, record, slot) == 0) {
+        return kExitFailed;
+    }
+    const std::string dataPath = DataPathIn(a.gameDir);
+    DataImage image;
+    DataLoad load = DataLoad::Loaded;
+    if (!LoadData(dataPath, image, &load)) {
+        return kExitFailed;
+    }
+    const std::optional<CarRecord> present = RecordOfSlot(image.bytes, slot);
+    const uint32_t offset = CarSlotOffset(slot);
+    Say("slot: " + std::to_string(slot));
+    Say(offset == UINT32_MAX ? std::string("offset: beyond 32 bits")
+                             : "offset: " + std::to_string(offset));
+    const char* state = load == DataLoad::NotExpandable
+                            ? "compressed and cannot be expanded, install reads it as it is"
+                        : image.compressed ? "compressed, install expands it first"
+                                           : "expanded";
+    Say(std::string("data: ") + state +
+        (present ? "" : "; the slot's record does not lie within it"));
+    Say("file: " + IdentityOf(record));
+    if (present) {
+        Say("slot " + std::to_string(slot) + ": " + IdentityOf(*present));
+    }
+    if (!present || !SameCar(record, *present)) {
+        Say("match: no");
+        for (const std::string& line : ExplainRefusal(a.carFile, slot, record, present)) {
+            Say(line);
+        }
+        return kExitFailed;
+    }
+    UndoJournal journal;
+    bool journalThere = false;
+    if (!LoadJournal(UndoJournalPath(dataPath), journal, journalThere)) {
+        Say("match: yes, but install stops at the journal");
+        return kExitFailed;
+    }
+    if (present->bytes == record.bytes) {
+        Say("match: yes, the slot already holds this record");
+    } else {
+        Say("match: yes, install replaces the record in slot " + std::to_string(slot));
+    }
+    return kExitOk;
 }
 
 struct FileArgs {
@@ -89,6 +257,7 @@ int Expand(const FileArgs& a) {
 struct PackArgs {
     std::string record, out;
     uint32_t slot = 0;
+    bool dryRun = false;
 };
 
 int Pack(const PackArgs& a) {
@@ -103,11 +272,12 @@ int Pack(const PackArgs& a) {
     }
     CarRecord record;
     std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-    return Write(a.out, PackCarConfig(record, a.slot));
+    return Write(a.out, PackCarConfig(record, a.slot), a.dryRun);
 }
 
 struct InOutArgs {
     std::string in, out;
+    bool dryRun = false;
 };
 
 int Unpack(const InOutArgs& a) {
@@ -123,7 +293,7 @@ int Unpack(const InOutArgs& a) {
     if (offset == 0) {
         return kExitFailed;
     }
-    if (const int written = Write(a.out, record.bytes); written != kExitOk) {
+    if (const int written = Write(a.out, record.bytes, a.dryRun); written != kExitOk) {
         return written;
     }
     // With the record on standard output, the bytes are the whole result.
@@ -153,7 +323,7 @@ int Compress(const InOutArgs& a) {
     if (archive.empty()) {
         return Failed(a.in + ": too large for a JDLZ archive");
     }
-    return Write(a.out, archive);
+    return Write(a.out, archive, a.dryRun);
 }
 
 int Decompress(const InOutArgs& a) {
@@ -167,7 +337,189 @@ int Decompress(const InOutArgs& a) {
     if (size == 0 || ExpandJdlz(archive, expanded) == 0) {
         return Failed(a.in + ": no JDLZ archive that can be expanded");
     }
-    return Write(a.out, expanded);
+    return Write(a.out, expanded, a.dryRun);
+}
+
+struct RestoreArgs {
+    std::string gameDir;
+    std::optional<uint32_t> slot;
+    bool stock = false;
+    bool force = false;
+    bool dryRun = false;
+};
+
+int Restore(const RestoreArgs& a) {
+    const std::string dataPath = DataPathIn(a.gameDir);
+    const std::string journalPath = UndoJournalPath(dataPath);
+    UndoJournal journal;
+    bool journalThere = false;
+    if (!LoadJournal(journalPath, journal, journalThere)) {
+        return Failed("nothing restored");
+    }
+    if (!journalThere) {
+        return Failed(journalPath + ": no journal: nothing was installed here, nothing restored");
+    }
+    DataImage image;
+    if (!LoadData(dataPath, image)) {
+        return Failed("nothing restored");
+    }
+    const RestoreSource source = a.stock ? RestoreSource::Stock : RestoreSource::Previous;
+    const std::string which =
+        a.stock ? "the stock record" : "the record from before the last install";
+    const std::vector<SlotRestore> outcomes =
+        RestoreRecords(journal, image.bytes, a.slot, source, a.force);
+    bool refused = false;
+    bool changed = false;
+    for (const SlotRestore& r : outcomes) {
+        const std::string slot = "slot " + std::to_string(r.slot) + ": ";
+        switch (r.outcome) {
+            case SlotRestoreOutcome::NotInJournal:
+                Complain(slot + "the journal keeps no record of it");
+                refused = true;
+                break;
+            case SlotRestoreOutcome::NotInData:
+                Complain(slot + "its record does not lie within " + dataPath);
+                refused = true;
+                break;
+            case SlotRestoreOutcome::Changed:
+                Complain(slot + "holds " + EscapeField(CarName(r.present)) +
+                         ", which is not what was installed: changed since, so left alone "
+                         "(--force replaces it)");
+                refused = true;
+                break;
+            case SlotRestoreOutcome::AlreadyThere:
+            case SlotRestoreOutcome::Restored:
+                changed = changed || r.outcome == SlotRestoreOutcome::Restored;
+                break;
+        }
+    }
+    if (refused) {
+        return Failed("nothing restored");
+    }
+    if (changed && !a.dryRun) {
+        const ReplaceResult written = ReplaceFileContents(dataPath, image.bytes);
+        if (!written.ok()) {
+            return Failed(dataPath + ": " +
+                          (written.systemError != 0 ? SystemErrorText(written.systemError)
+                                                    : std::string("cannot be replaced")) +
+                          "; nothing restored");
+        }
+    }
+    for (const SlotRestore& r : outcomes) {
+        const std::string slot = "slot " + std::to_string(r.slot) + ": ";
+        const std::string car = " (" + EscapeField(CarName(r.restored)) + ")";
+        if (r.outcome == SlotRestoreOutcome::AlreadyThere) {
+            Say(slot + "already holds " + which + car);
+        } else {
+            Say(slot + (a.dryRun ? "would restore " : "restored ") + which + car +
+                (r.forced ? ", over " + EscapeField(CarName(r.present)) : ""));
+        }
+    }
+    return kExitOk;
+}
+
+struct ListArgs {
+    std::string gameDir;
+    bool tsv = false;
+};
+
+// Pads each column to its widest field; the last one is not padded.
+void PrintColumns(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            widths[i] = std::max(widths[i], row[i].size());
+        }
+    }
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) {
+                line += std::string(widths[i] - row[i].size() + 2, ' ');
+            }
+        }
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        Say(line);
+    }
+}
+
+int List(const ListArgs& a) {
+    const std::string dataPath = DataPathIn(a.gameDir);
+    DataImage image;
+    if (!LoadData(dataPath, image)) {
+        return kExitFailed;
+    }
+    UndoJournal journal;
+    bool journalThere = false;
+    // A journal that cannot be read only leaves the slots unmarked.
+    const bool journalRead = LoadJournal(UndoJournalPath(dataPath), journal, journalThere);
+    std::vector<std::vector<std::string>> rows;
+    if (!a.tsv) {
+        rows.push_back({"slot", "offset", "text 0", "text 64", "text 96", "text 192", "journal"});
+    }
+    const uint32_t slots = SlotsWithin(image.bytes.size());
+    for (uint32_t slot = 0; slot < slots; ++slot) {
+        const CarRecord record = *RecordOfSlot(image.bytes, slot);
+        std::string mark;
+        if (const JournalEntry* e = journal.Find(slot)) {
+            mark = record.bytes == e->stock.bytes ? "stock" : "changed";
+        }
+        std::vector<std::string> row = {std::to_string(slot),
+                                        std::to_string(CarSlotOffset(slot)),
+                                        EscapeField(record.Text(kCarCodeText)),
+                                        EscapeField(record.Text(kCarIdentityText1)),
+                                        EscapeField(record.Text(kCarIdentityText2)),
+                                        EscapeField(record.Text(kCarNameText)),
+                                        mark};
+        if (a.tsv) {
+            std::string line;
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                line += (i > 0 ? "\t" : "") + row[i];
+            }
+            Say(line);
+        } else {
+            rows.push_back(std::move(row));
+        }
+    }
+    if (!a.tsv) {
+        PrintColumns(rows);
+    }
+    if (slots == 0) {
+        Complain(dataPath + ": " + std::to_string(image.bytes.size()) +
+                 " bytes, too short for the car table at " + std::to_string(CarTableOffset));
+        return kExitFailed;
+    }
+    return journalRead ? kExitOk : kExitFailed;
+}
+
+struct ExtractArgs {
+    std::string gameDir, out;
+    uint32_t slot = 0;
+    bool raw = false;
+    bool dryRun = false;
+};
+
+int Extract(const ExtractArgs& a) {
+    const std::string dataPath = DataPathIn(a.gameDir);
+    DataImage image;
+    if (!LoadData(dataPath, image)) {
+        return kExitFailed;
+    }
+    const std::optional<CarRecord> record = RecordOfSlot(image.bytes, a.slot);
+    if (!record) {
+        return Failed("slot " + std::to_string(a.slot) + ": its record does not lie within " +
+                      dataPath + " (slots 0 to " +
+                      std::to_string(static_cast<int64_t>(SlotsWithin(image.bytes.size())) - 1) +
+                      ")");
+    }
+    if (a.raw) {
+        return Write(a.out, record->bytes, a.dryRun);
+    }
+    return Write(a.out, PackCarConfig(*record, a.slot), a.dryRun);
 }
 
 // Runs body with its arguments when the subcommand is chosen.
@@ -188,7 +540,60 @@ void AddCommands(CLI::App& app, int& exitCode) {
         c->add_option("GAMEDIR", a->gameDir, "the game's folder")->required();
         c->add_option("CARFILE", a->carFile, "the .u1car file, or - for standard input")
             ->required();
+        c->add_flag("--dry-run", a->dryRun, "check only, as the check command does");
         OnRun(c, exitCode, a, &Install);
+    }
+    {
+        auto a = std::make_shared<InstallArgs>();
+        auto* c = app.add_subcommand(
+            "check",
+            "What install would do, writing nothing: the slot, the identity texts of "
+            "the file and of the record in the slot, and whether they match (exit 0 "
+            "when install would write the record)");
+        c->add_option("GAMEDIR", a->gameDir, "the game's folder")->required();
+        c->add_option("CARFILE", a->carFile, "the .u1car file, or - for standard input")
+            ->required();
+        OnRun(c, exitCode, a, &Check);
+    }
+    {
+        auto a = std::make_shared<RestoreArgs>();
+        auto* c = app.add_subcommand(
+            "restore",
+            "Put back the record from before the last install of SLOT (without SLOT: "
+            "of every slot the journal names), or the stock record with --stock. A "
+            "slot changed since the install is left alone unless --force");
+        c->add_option("GAMEDIR", a->gameDir, "the game's folder")->required();
+        c->add_option("SLOT", a->slot, "the car table slot");
+        c->add_flag("--stock", a->stock, "the first record an install replaced in the slot");
+        c->add_flag("--force", a->force, "also over a record the journal does not know");
+        c->add_flag("--dry-run", a->dryRun, "say what would be restored, write nothing");
+        OnRun(c, exitCode, a, &Restore);
+    }
+    {
+        auto a = std::make_shared<ListArgs>();
+        auto* c = app.add_subcommand(
+            "list",
+            "Every slot whose record lies within the data: slot, offset, the texts at "
+            "0, 64, 96 and 192, and \"changed\" (or \"stock\") for the slots the "
+            "journal names. Nothing is written; compressed data are expanded in memory");
+        c->add_option("GAMEDIR", a->gameDir, "the game's folder")->required();
+        c->add_flag("--tsv", a->tsv,
+                    "TAB-separated, no heading; TAB, CR, LF and \\ in texts as \\t \\r \\n "
+                    "\\\\");
+        OnRun(c, exitCode, a, &List);
+    }
+    {
+        auto a = std::make_shared<ExtractArgs>();
+        auto* c = app.add_subcommand(
+            "extract",
+            "The record of SLOT as a .u1car for that slot (install of it changes "
+            "nothing), or as its 3216 bytes with --raw");
+        c->add_option("GAMEDIR", a->gameDir, "the game's folder")->required();
+        c->add_option("SLOT", a->slot, "the car table slot")->required();
+        c->add_option("OUT", a->out, "the file to write, or - for standard output")->required();
+        c->add_flag("--raw", a->raw, "the record's bytes, not a .u1car");
+        c->add_flag("--dry-run", a->dryRun, "write nothing");
+        OnRun(c, exitCode, a, &Extract);
     }
     {
         auto a = std::make_shared<FileArgs>();
@@ -205,6 +610,7 @@ void AddCommands(CLI::App& app, int& exitCode) {
         c->add_option("RECORD", a->record, "the car record, or - for standard input")->required();
         c->add_option("SLOT", a->slot, "the car table slot")->required();
         c->add_option("OUT", a->out, "the .u1car to write, or - for standard output")->required();
+        c->add_flag("--dry-run", a->dryRun, "write nothing");
         OnRun(c, exitCode, a, &Pack);
     }
     {
@@ -215,6 +621,7 @@ void AddCommands(CLI::App& app, int& exitCode) {
             "the texts at 0, 64, 96 and 192 (not when OUT is -)");
         c->add_option("CARFILE", a->in, "the .u1car, or - for standard input")->required();
         c->add_option("OUT", a->out, "the record to write, or - for standard output")->required();
+        c->add_flag("--dry-run", a->dryRun, "write nothing");
         OnRun(c, exitCode, a, &Unpack);
     }
     {
@@ -222,6 +629,7 @@ void AddCommands(CLI::App& app, int& exitCode) {
         auto* c = app.add_subcommand("compress", "Write IN as a whole JDLZ archive");
         c->add_option("IN", a->in, "the bytes to compress, or - for standard input")->required();
         c->add_option("OUT", a->out, "the archive to write, or - for standard output")->required();
+        c->add_flag("--dry-run", a->dryRun, "write nothing");
         OnRun(c, exitCode, a, &Compress);
     }
     {
@@ -229,6 +637,7 @@ void AddCommands(CLI::App& app, int& exitCode) {
         auto* c = app.add_subcommand("decompress", "Expand a whole JDLZ archive");
         c->add_option("IN", a->in, "the archive, or - for standard input")->required();
         c->add_option("OUT", a->out, "the bytes to write, or - for standard output")->required();
+        c->add_flag("--dry-run", a->dryRun, "write nothing");
         OnRun(c, exitCode, a, &Decompress);
     }
 }
