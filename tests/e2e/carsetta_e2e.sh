@@ -3,7 +3,8 @@
 # appears (screenshot kept) and Escape ends the program with exit code 0, no message and the
 # data file untouched. Second run: the game folder chosen in the folder tree by keyboard, the
 # .u1car typed into the real open dialog, the success message (screenshot kept) confirmed;
-# GlobalB.lzc is then expanded on disk with the record in its slot.
+# GlobalB.lzc is then expanded on disk with the record in its slot, and the undo journal beside
+# it lets carsetta-cli.exe restore the data to the original's expansion.
 #   carsetta_e2e.sh BUILD_DIR      (LEXINOR_WINE_ROOT: the Wine fixture's root, with its Xvfb)
 set -u
 build=$(realpath "${1:?build folder}")
@@ -113,4 +114,14 @@ offset=$(sed -n 's/^offset: //p' <<<"$info")
 [ -n "$offset" ] || fail "no offset from carsetta-cli: $info"
 tail -c +$((offset + 1)) "$data" | head -c 3216 | cmp -s - "$work/record.bin" ||
     fail "the record at $offset is not the mod's"
-echo "carsetta_e2e: cancel and installation passed; screenshots in $shots"
+
+# The installation left an undo journal beside the data file; carsetta-cli.exe restore undoes it.
+cli=$build/tools/carsetta_cli/carsetta-cli.exe
+[ -s "$data.undo" ] || fail "Carsetta.exe left no undo journal beside GlobalB.lzc"
+wine "$cli" decompress "$(winpath "$work/original.lzc")" "$(winpath "$work/original.expanded")" ||
+    fail "carsetta-cli decompress failed"
+restored=$(wine "$cli" restore "$(winpath "$work/game")" | tr -d '\r') ||
+    fail "carsetta-cli restore failed: $restored"
+cmp -s "$data" "$work/original.expanded" ||
+    fail "after restore the data file is not the original one expanded ($restored)"
+echo "carsetta_e2e: cancel, installation and its undo passed; screenshots in $shots"

@@ -234,6 +234,10 @@ int Check(const InstallArgs& a) {
     }
     if (present->bytes == record.bytes) {
         Say("match: yes, the slot already holds this record");
+    } else if (NoteInstall(journal, slot, *present, record) == JournalNote::Full) {
+        Say("match: yes, but the journal holds " + std::to_string(kMaxJournalSlots) +
+            " slots already: install stops there");
+        return kExitFailed;
     } else {
         Say("match: yes, install replaces the record in slot " + std::to_string(slot));
     }
@@ -368,6 +372,9 @@ int Restore(const RestoreArgs& a) {
         a.stock ? "the stock record" : "the record from before the last install";
     const std::vector<SlotRestore> outcomes =
         RestoreRecords(journal, image.bytes, a.slot, source, a.force);
+    if (outcomes.empty()) {
+        return Failed(journalPath + ": the journal names no slot, nothing restored");
+    }
     bool refused = false;
     bool changed = false;
     for (const SlotRestore& r : outcomes) {
