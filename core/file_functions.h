@@ -30,18 +30,12 @@ inline constexpr char kPathSeparator = '/';
                                     int32_t offset);
 
 // 0 written; -1 length is 0 or less (nothing created); -2 the file cannot be created or the
-// bytes did not all reach it (a short write or a failing close count as failure).
-// A read-only, hidden or system file is made normal first so that it can be replaced.
+// bytes did not all reach it. Goes through ReplaceFileContents, so a failure leaves the file
+// as it was; a read-only file is replaced.
 [[nodiscard]] int32_t WriteWholeFile(const std::string& path, const uint8_t* bytes, int32_t length);
 
 // The backup name: path + ".bak", or nullopt when it would not fit in 259 characters.
 [[nodiscard]] std::optional<std::string> BackupName(const std::string& path);
-
-// Renames path to its backup name, replacing an older backup. True when the rename happened.
-[[nodiscard]] bool MakeBackup(const std::string& path);
-
-// Moves from onto to, replacing to. True on success.
-[[nodiscard]] bool MoveFileReplacing(const std::string& from, const std::string& to);
 
 // True when an existing file can be opened for writing; nothing is created, truncated or changed.
 [[nodiscard]] bool CanOpenForWriting(const std::string& path);

@@ -88,56 +88,23 @@ int32_t ReadFileBytes(const std::string& path, uint8_t* buffer, int32_t count, i
 }
 
 int32_t WriteWholeFile(const std::string& path, const uint8_t* bytes, int32_t length) {
-    // As on Windows, a read-only file can be replaced: give the owner write access first.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
-    }
     if (length <= 0) {
         return -1;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return -2;
-    }
-    int32_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(fd, bytes + done, static_cast<std::size_t>(length - done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ::close(fd);
-            return -2;
-        }
-        done += static_cast<int32_t>(n);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        ::close(fd);
-        return -2;
-    }
-    if (::close(fd) != 0) {
-        return -2;
-    }
-    return 0;
-}
-
-bool MoveFileReplacing(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool MakeBackup(const std::string& path) {
-    const auto backup = BackupName(path);
-    return backup && MoveFileReplacing(path, *backup);
+    const auto size = static_cast<std::size_t>(length);
+    return ReplaceFileContents(path, std::span<const uint8_t>(bytes, size)).ok() ? 0 : -2;
 }
 
 bool CanOpenForWriting(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting for one.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    return true;
+    return regular;
 }
 
 bool RemoveFile(const std::string& path) {

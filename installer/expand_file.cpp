@@ -29,15 +29,6 @@ std::string_view ExpandFileResultName(ExpandFileResult result) {
     return "Unknown";
 }
 
-std::string ExpansionTempName(const std::string& path) {
-    // As long as path, so that it fits wherever path does (the system's paths have a limit).
-    std::string temp = path;
-    if (!temp.empty()) {
-        temp.back() = temp.back() == '~' ? '_' : '~';
-    }
-    return temp;
-}
-
 ExpandFileResult ExpandArchiveFile(const std::string& path) {
     const int32_t length = QueryFileSize(path);
     if (length < 0) {
@@ -78,6 +69,7 @@ ExpandFileResult ExpandArchiveFile(const std::string& path) {
     }
     archive = {};
 
+    // A file that cannot be written (read-only, or held by another program) is left as it is.
     if (!CanOpenForWriting(path)) {
         return ExpandFileResult::CreateFailed;
     }
@@ -85,16 +77,15 @@ ExpandFileResult ExpandArchiveFile(const std::string& path) {
     if (size > static_cast<uint32_t>(INT32_MAX)) {
         return ExpandFileResult::WriteFailed;
     }
-    const std::string temp = ExpansionTempName(path);
-    const int32_t written = WriteWholeFile(temp, expanded.get(), static_cast<int32_t>(size));
-    if (written != 0) {
-        const bool created = FileExists(temp);
-        (void)RemoveFile(temp);
-        return created ? ExpandFileResult::WriteFailed : ExpandFileResult::CreateFailed;
-    }
-    if (!MoveFileReplacing(temp, path)) {
-        (void)RemoveFile(temp);
-        return ExpandFileResult::WriteFailed;
+    switch (ReplaceFileContents(path, std::span<const uint8_t>(expanded.get(), size)).status) {
+        case ReplaceStatus::Replaced:
+            break;
+        case ReplaceStatus::NotRegularFile:
+        case ReplaceStatus::TempCreateFailed:
+            return ExpandFileResult::CreateFailed;
+        case ReplaceStatus::WriteFailed:
+        case ReplaceStatus::ReplaceFailed:
+            return ExpandFileResult::WriteFailed;
     }
     return ExpandFileResult::Done;
 }

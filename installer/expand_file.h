@@ -24,8 +24,4 @@ enum class ExpandFileResult : int {
 // replaces the file only once complete on disk; on every result but Done the file is unchanged.
 [[nodiscard]] ExpandFileResult ExpandArchiveFile(const std::string& path);
 
-// The temporary file ExpandArchiveFile writes beside path: path with its last character
-// changed, so no longer than path.
-[[nodiscard]] std::string ExpansionTempName(const std::string& path);
-
 }  // namespace lexinor

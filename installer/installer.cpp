@@ -1,7 +1,8 @@
 #include "installer/installer.h"
 
 #include <cstdio>
-#include <fstream>
+#include <new>
+#include <sstream>
 
 #include "core/file_functions.h"
 #include "installer/car_config.h"
@@ -22,6 +23,29 @@ std::string FormatCode(int value) {
     std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(value));
     return text;
 }
+
+namespace {
+
+// The whole data file into stream; false when it cannot be read (or held in memory).
+bool ReadDataFile(const std::string& path, std::stringstream& stream) {
+    const int32_t size = QueryFileSize(path);
+    if (size < 0) {
+        return false;
+    }
+    std::string bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (size > 0 && ReadFileBytes(path, reinterpret_cast<uint8_t*>(bytes.data()), size, 0) != 0) {
+        return false;
+    }
+    stream.str(std::move(bytes));
+    return true;
+}
+
+}  // namespace
 
 void RunInstaller(FolderDialog& folders, FileDialogs& dialogs, Messages& messages) {
     (void)InstallOneCar(folders, dialogs, messages);
@@ -45,8 +69,7 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     // Kept only to be shown when the installation fails.
     const ExpandFileResult expansion = ExpandArchiveFile(dataPath);
 
-    std::fstream data(dataPath, std::ios::in | std::ios::out | std::ios::binary);
-    if (!data.is_open()) {
+    if (!CanOpenForWriting(dataPath)) {
         messages.ShowMessage("ERROR: Failed to open file: " + dataPath);
         return false;
     }
@@ -57,6 +80,14 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     }
     found.recordRead = true;
     found.offset = offset;
+
+    // The record is patched into the data in memory and the file replaced whole, so that
+    // after any failure the slot still holds the old record, never part of each.
+    std::stringstream data(std::ios::in | std::ios::out | std::ios::binary);
+    if (!ReadDataFile(dataPath, data)) {
+        messages.ShowMessage("ERROR: Failed to open file: " + dataPath);
+        return false;
+    }
 
     // The record in the slot goes into the journal, safely on disk, before the slot changes.
     const std::string journalPath = UndoJournalPath(dataPath);
@@ -91,9 +122,13 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     };
     InstallResult installed = InstallCarRecord(data, offset, record, &found.present, keepInJournal);
     found.presentRead = installed != InstallResult::SlotNotInData;
-    data.close();
-    if (installed == InstallResult::Installed && data.fail()) {
-        installed = InstallResult::WriteFailed;
+    if (installed == InstallResult::Installed) {
+        const std::string patched = std::move(*data.rdbuf()).str();
+        const auto bytes = std::span<const uint8_t>(
+            reinterpret_cast<const uint8_t*>(patched.data()), patched.size());
+        if (!ReplaceFileContents(dataPath, bytes).ok()) {
+            installed = InstallResult::WriteFailed;
+        }
     }
     found.result = installed;
     switch (installed) {

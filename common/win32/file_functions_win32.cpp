@@ -72,31 +72,11 @@ int32_t ReadFileBytes(const std::string& path, uint8_t* buffer, int32_t count, i
 }
 
 int32_t WriteWholeFile(const std::string& path, const uint8_t* bytes, int32_t length) {
-    // A read-only, hidden or system file can be replaced.
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (length <= 0) {
         return -1;
     }
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        return -2;
-    }
-    DWORD written = 0;
-    bool ok = WriteFile(h, bytes, static_cast<DWORD>(length), &written, nullptr) &&
-              written == static_cast<DWORD>(length);
-    ok = FlushFileBuffers(h) && ok;
-    ok = CloseHandle(h) && ok;
-    return ok ? 0 : -2;
-}
-
-bool MoveFileReplacing(const std::string& from, const std::string& to) {
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-bool MakeBackup(const std::string& path) {
-    const auto backup = BackupName(path);
-    return backup && MoveFileReplacing(path, *backup);
+    const auto size = static_cast<std::size_t>(length);
+    return ReplaceFileContents(path, std::span<const uint8_t>(bytes, size)).ok() ? 0 : -2;
 }
 
 bool CanOpenForWriting(const std::string& path) {

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "core/replace_file.h"
 #include "installer/jdlz.h"
 #include "tests/unit/installer_fixture.h"
 #include "tests/unit/test_files.h"
@@ -12,6 +20,14 @@ namespace {
 
 using test::TempDir;
 using Bytes = std::vector<uint8_t>;
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
 
 Bytes Plain() {
     Bytes b;
@@ -66,19 +82,72 @@ TEST(ExpandArchiveFile, ResultsAndTheFileAfterwards) {
         if (c.create) {
             EXPECT_EQ(test::ReadBytes(path), c.after) << c.reason;
         }
-        EXPECT_FALSE(test::Exists(ExpansionTempName(path))) << c.reason;
     }
     EXPECT_EQ(ExpandArchiveFile(dir.Path().string()), ExpandFileResult::OpenFailed);
+    // No temporary file is left behind.
+    EXPECT_EQ(Names(dir.Path()).size(), std::size(cases) - 1);
 }
 
-TEST(ExpandArchiveFile, ReplacesAnOlderTemporaryFile) {
+// What a mod archive unpacked into GLOBAL\ could leave at the names the expansion's temporary
+// file may take: the fixed name earlier versions used and the first names of the current scheme.
+TEST(ExpandArchiveFile, ThingsPlantedAtTemporaryNamesAreNeitherOpenedNorFollowed) {
     TempDir dir;
     const auto path = dir.File("GlobalB.lzc");
+    const auto victim = dir.File("victim.dat");
     test::WriteBytes(path, CompressJdlz(Plain()));
-    test::WriteBytes(ExpansionTempName(path), {'o', 'l', 'd'});
+    test::WriteBytes(victim, {'k', 'e', 'e', 'p'});
+    std::string oldName = path;
+    oldName.back() = '~';
+    std::filesystem::create_hard_link(victim, oldName);
+    std::filesystem::create_hard_link(victim, ReplaceTempPath(path, 1));
+    std::filesystem::create_directory(ReplaceTempPath(path, 2));
+#ifndef _WIN32
+    std::filesystem::create_symlink(victim, ReplaceTempPath(path, 3));
+    std::filesystem::create_symlink(dir.File("nowhere"), ReplaceTempPath(path, 4));
+    ASSERT_EQ(::mkfifo(ReplaceTempPath(path, 5).c_str(), 0644), 0);
+    std::filesystem::create_symlink(victim, path + "~");
+    test::ReplaceSeamGuard seam;
+    EXPECT_TRUE(test::RunsWithin(std::chrono::seconds(20), [&] {
+        seam.TokensFrom(1);
+        return ExpandArchiveFile(path) == ExpandFileResult::Done;
+    }));
+    EXPECT_FALSE(test::Exists(dir.File("nowhere")));
+    EXPECT_EQ(Names(dir.Path()).size(), 9u);
+#else
+    test::ReplaceSeamGuard seam;
+    seam.TokensFrom(1);
     EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::Done);
+    EXPECT_EQ(Names(dir.Path()).size(), 5u);
+#endif
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
     EXPECT_EQ(test::ReadBytes(path), Plain());
-    EXPECT_FALSE(test::Exists(ExpansionTempName(path)));
+    EXPECT_EQ(test::ReadBytes(victim), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_TRUE(std::filesystem::is_empty(ReplaceTempPath(path, 2)));
+}
+
+TEST(ExpandArchiveFile, ResultsWhenAStepOfTheWriteFails) {
+    struct Case {
+        ReplaceStep step;
+        ExpandFileResult expected;
+    };
+    const Case cases[] = {
+        {ReplaceStep::CreateTemp, ExpandFileResult::CreateFailed},
+        {ReplaceStep::Write, ExpandFileResult::WriteFailed},
+        {ReplaceStep::Flush, ExpandFileResult::WriteFailed},
+        {ReplaceStep::Close, ExpandFileResult::WriteFailed},
+        {ReplaceStep::Replace, ExpandFileResult::WriteFailed},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto path = dir.File("GlobalB.lzc");
+        const Bytes archive = CompressJdlz(Plain());
+        test::WriteBytes(path, archive);
+        test::ReplaceSeamGuard seam;
+        seam.FailAt(c.step, 28);
+        EXPECT_EQ(ExpandArchiveFile(path), c.expected) << static_cast<int>(c.step);
+        EXPECT_EQ(test::ReadBytes(path), archive);
+        EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"GlobalB.lzc"});
+    }
 }
 
 TEST(ExpandArchiveFile, AFileThatCannotBeWrittenStaysAsItWas) {
@@ -95,7 +164,7 @@ TEST(ExpandArchiveFile, AFileThatCannotBeWrittenStaysAsItWas) {
         [&] { return ExpandArchiveFile(path) == ExpandFileResult::CreateFailed; }));
     test::SetReadOnly(path, false);
     EXPECT_EQ(test::ReadBytes(path), archive);
-    EXPECT_FALSE(test::Exists(ExpansionTempName(path)));
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"GlobalB.lzc"});
 }
 
 TEST(ExpandArchiveFile, AFailedWriteLeavesTheArchiveWhole) {
@@ -109,7 +178,7 @@ TEST(ExpandArchiveFile, AFailedWriteLeavesTheArchiveWhole) {
     EXPECT_TRUE(test::RunWithFailingWrites(
         [&] { return ExpandArchiveFile(path) == ExpandFileResult::WriteFailed; }, 4096));
     EXPECT_EQ(test::ReadBytes(path), archive);
-    EXPECT_FALSE(test::Exists(ExpansionTempName(path)));
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"GlobalB.lzc"});
 }
 
 }  // namespace

@@ -73,17 +73,6 @@ TEST(FileFunctions, WriteWholeFileOverwritesAReadOnlyFile) {
     EXPECT_EQ(test::ReadBytes(path), data);
 }
 
-TEST(FileFunctions, MakeBackupRenamesAndReplacesAnOlderBackup) {
-    TempDir dir;
-    const auto path = dir.File("lang.bin");
-    test::WriteBytes(dir.File("lang.bin.bak"), Bytes("older"));
-    test::WriteBytes(path, Bytes("current"));
-    EXPECT_TRUE(MakeBackup(path));
-    EXPECT_FALSE(test::Exists(path));
-    EXPECT_EQ(test::ReadBytes(dir.File("lang.bin.bak")), Bytes("current"));
-    EXPECT_FALSE(MakeBackup(path));  // nothing left to rename
-}
-
 TEST(FileFunctions, BackupNameMustFitTheSystemPathBuffer) {
     EXPECT_EQ(BackupName("C:\\a.bin"), "C:\\a.bin.bak");
     EXPECT_EQ(BackupName(std::string(255, 'x'))->size(), 259u);

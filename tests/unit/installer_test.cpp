@@ -187,7 +187,8 @@ TEST(RunInstaller, UnexpandableDataIsReadAsItIs) {
     EXPECT_EQ(test::ReadBytes(f.data), archive);
 }
 
-TEST(RunInstaller, AFailedRecordWriteIsNoSuccess) {
+// A write that stops inside the slot (a file size limit there) leaves the old record whole.
+TEST(RunInstaller, ARecordWriteFailingPartWayLeavesTheOldRecordWhole) {
     if (!test::CanLimitFileSize()) {
         GTEST_SKIP() << "no file size limit on this system";
     }
@@ -195,8 +196,23 @@ TEST(RunInstaller, AFailedRecordWriteIsNoSuccess) {
     f.WriteExpandedData();
     const std::string expected = "ERROR: Failed to write file: " + f.data;
     EXPECT_TRUE(test::RunWithFailingWrites(
-        [&] { return !f.Run(f.game, f.carFile) && f.Shown() == expected; }, CarTableOffset));
+        [&] { return !f.Run(f.game, f.carFile) && f.Shown() == expected; },
+        CarSlotOffset(1) + CarRecordSize / 2));
     EXPECT_EQ(test::ReadBytes(f.data), f.image);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.game + "/GLOBAL"), {}), 1);
+}
+
+TEST(RunInstaller, AFailingStepOfTheRecordWriteIsNoSuccess) {
+    for (const auto step : {ReplaceStep::CreateTemp, ReplaceStep::Write, ReplaceStep::Flush,
+                            ReplaceStep::Close, ReplaceStep::Replace}) {
+        InstallerFixture f;
+        f.WriteExpandedData();
+        test::ReplaceSeamGuard seam;
+        seam.FailAt(step, 28);
+        EXPECT_FALSE(f.Run(f.game, f.carFile));
+        EXPECT_EQ(f.Shown(), "ERROR: Failed to write file: " + f.data);
+        EXPECT_EQ(test::ReadBytes(f.data), f.image);
+    }
 }
 
 TEST(InstallJournal, KeepsTheStockRecordAndTheOneBeforeTheLatestInstall) {

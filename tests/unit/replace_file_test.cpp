@@ -10,11 +10,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <thread>
 #endif
 
 namespace lexinor {
@@ -270,34 +266,13 @@ TEST(ReplaceFile, ASymlinkTargetReplacesTheFileItPointsToInItsOwnFolder) {
     EXPECT_EQ(ReplaceFileContents(dir.File("links/loop1"), Bytes("n")).systemError, ELOOP);
 }
 
-// Runs fn in a child process; true when it ended within the time.
-template <typename Fn>
-bool EndsWithin(std::chrono::seconds limit, Fn fn) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        fn();
-        ::_exit(0);
-    }
-    const auto until = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > until) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status);
-}
-
 TEST(ReplaceFile, AFifoIsRefusedWithoutWaitingForAReader) {
     TempDir dir;
     const auto fifo = dir.File("lang.bin");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    EXPECT_TRUE(EndsWithin(std::chrono::seconds(10), [&] {
+    EXPECT_TRUE(test::RunsWithin(std::chrono::seconds(10), [&] {
         const auto result = ReplaceFileContents(fifo, Bytes("x"), {.keepBackup = true});
-        ::_exit(result.status == ReplaceStatus::NotRegularFile ? 0 : 1);
+        return result.status == ReplaceStatus::NotRegularFile;
     }));
     EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
     EXPECT_EQ(ReplaceFileContents("/dev/null", Bytes("x")).status, ReplaceStatus::NotRegularFile);
@@ -313,10 +288,9 @@ TEST(ReplaceFile, SymlinksAndFifosAtTemporaryNamesAreNeverFollowedOrOpened) {
     std::filesystem::create_symlink(dir.File("nowhere"), ReplaceTempPath(path, 2));
     ASSERT_EQ(::mkfifo(ReplaceTempPath(path, 3).c_str(), 0644), 0);
     test::ReplaceSeamGuard seam;
-    EXPECT_TRUE(EndsWithin(std::chrono::seconds(10), [&] {
+    EXPECT_TRUE(test::RunsWithin(std::chrono::seconds(10), [&] {
         seam.TokensFrom(1);
-        const bool ok = ReplaceFileContents(path, Bytes("new"), {.keepBackup = true}).ok();
-        ::_exit(ok ? 0 : 1);
+        return ReplaceFileContents(path, Bytes("new"), {.keepBackup = true}).ok();
     }));
     EXPECT_EQ(ReadBytes(path), Bytes("new"));
     EXPECT_EQ(ReadBytes(victim), Bytes("precious"));

@@ -1,6 +1,14 @@
 #include "tests/unit/test_files.h"
 
 #include <fstream>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 #include <iterator>
 #include <random>
 #include <stdexcept>
@@ -57,6 +65,29 @@ void SetReadOnly(const std::string& path, bool readOnly) {
 }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+#ifndef _WIN32
+bool RunsWithin(std::chrono::seconds limit, const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        ::_exit(body() ? 0 : 1);
+    }
+    const auto until = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
 
 namespace {
 ReplaceStep failingStep{};

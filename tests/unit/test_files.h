@@ -1,8 +1,10 @@
 #pragma once
 // Small helpers for tests that touch the file system.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,12 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void SetReadOnly(const std::string& path, bool readOnly);
 
 std::vector<uint8_t> Bytes(const std::string& text);
+
+#ifndef _WIN32
+// Runs body in a child process; true when it returned true there within the time limit. A
+// child that hangs is killed.
+bool RunsWithin(std::chrono::seconds limit, const std::function<bool()>& body);
+#endif
 
 // Makes one step of every replace fail, or fixes the temporary names, until it goes out of scope.
 class ReplaceSeamGuard {

@@ -259,7 +259,9 @@ TEST(LockedDataFile, FailsToOpenAndLeavesTheFileAlone) {
             << c.reason;
         EXPECT_TRUE(dialogs.Calls().empty()) << c.reason;
         EXPECT_EQ(test::ReadBytes(f.data), f.archive) << c.reason;
-        EXPECT_FALSE(std::filesystem::exists(ExpansionTempName(f.data))) << c.reason;
+        // Nothing else was left beside it.
+        const auto folder = std::filesystem::path(f.data).parent_path();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << c.reason;
     }
 }
 

@@ -66,7 +66,7 @@ TEST(InstallerFiles, ExpandsAFileWhosePathIsAsLongAsTheSystemTakes) {
     test::WriteBytes(path, kArchive);
     EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::Done);
     EXPECT_EQ(test::ReadBytes(path), test::Bytes("ABABABAB"));
-    EXPECT_FALSE(test::Exists(ExpansionTempName(path)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 TEST(InstallerFiles, ALockedFileCannotBeWrittenAndStaysAsItWas) {
@@ -81,7 +81,7 @@ TEST(InstallerFiles, ALockedFileCannotBeWrittenAndStaysAsItWas) {
     }
     EXPECT_TRUE(CanOpenForWriting(path));
     EXPECT_EQ(test::ReadBytes(path), kArchive);
-    EXPECT_FALSE(test::Exists(ExpansionTempName(path)));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(InstallerFiles, AnExpansionTooLargeToAllocateIsRefusedAndTheFileKept) {
