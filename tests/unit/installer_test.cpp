@@ -199,7 +199,8 @@ TEST(RunInstaller, ARecordWriteFailingPartWayLeavesTheOldRecordWhole) {
         [&] { return !f.Run(f.game, f.carFile) && f.Shown() == expected; },
         CarSlotOffset(1) + CarRecordSize / 2));
     EXPECT_EQ(test::ReadBytes(f.data), f.image);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.game + "/GLOBAL"), {}), 1);
+    // Beside it only the undo journal.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.game + "/GLOBAL"), {}), 2);
 }
 
 TEST(RunInstaller, AFailingStepOfTheRecordWriteIsNoSuccess) {
@@ -208,7 +209,7 @@ TEST(RunInstaller, AFailingStepOfTheRecordWriteIsNoSuccess) {
         InstallerFixture f;
         f.WriteExpandedData();
         test::ReplaceSeamGuard seam;
-        seam.FailAt(step, 28);
+        seam.FailAt(step, 28, 1);  // the undo journal is written first
         EXPECT_FALSE(f.Run(f.game, f.carFile));
         EXPECT_EQ(f.Shown(), "ERROR: Failed to write file: " + f.data);
         EXPECT_EQ(test::ReadBytes(f.data), f.image);

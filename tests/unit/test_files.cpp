@@ -92,14 +92,19 @@ bool RunsWithin(std::chrono::seconds limit, const std::function<bool()>& body) {
 namespace {
 ReplaceStep failingStep{};
 int failingCode = 0;
+int runsToSkip = 0;
 uint32_t nextToken = 0;
 }  // namespace
 
-void ReplaceSeamGuard::FailAt(ReplaceStep step, int error) {
+void ReplaceSeamGuard::FailAt(ReplaceStep step, int error, int skip) {
     failingStep = step;
     failingCode = error;
+    runsToSkip = skip;
     ReplaceSeamForTesting().failStep = [](ReplaceStep s) {
-        return s == failingStep ? failingCode : 0;
+        if (s != failingStep) {
+            return 0;
+        }
+        return runsToSkip-- > 0 ? 0 : failingCode;
     };
 }
 

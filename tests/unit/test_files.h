@@ -49,8 +49,8 @@ public:
     ReplaceSeamGuard(const ReplaceSeamGuard&) = delete;
     ReplaceSeamGuard& operator=(const ReplaceSeamGuard&) = delete;
 
-    // The step fails with this system error code.
-    void FailAt(ReplaceStep step, int error);
+    // The step fails with this system error code, from its (skip + 1)-th run on.
+    void FailAt(ReplaceStep step, int error, int skip = 0);
     // Temporary names from the tokens first, first + 1, ...
     void TokensFrom(uint32_t first);
 };
