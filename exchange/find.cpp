@@ -9,8 +9,6 @@
 namespace lexinor {
 namespace {
 
-constexpr std::size_t kQueryLimit = 27;  // the query box is read into 28 bytes
-
 // The process locale's upper case of every byte, taken once per search.
 std::array<char, 256> UpperTable() {
     std::array<char, 256> table{};
@@ -28,27 +26,33 @@ void UpperCase(const std::array<char, 256>& table, std::string& text) {
 
 }  // namespace
 
-std::string FindTexts(const EntryList& list, const std::string& recordsFoundText,
-                      std::string& query) {
+std::vector<int> FindMatchingRows(const EntryList& list, std::string query) {
     const std::array<char, 256> upper = UpperTable();
     UpperCase(upper, query);
-    std::string hits;
-    int count = 0;
+    std::vector<int> rows;
     std::string folded;
     for (int row = 0; row < list.GetRowCount(); ++row) {
-        const std::string value = list.GetCellText(kColumnValue, row);
-        folded = value;
+        folded = list.GetCellText(kColumnValue, row);
         UpperCase(upper, folded);
-        if (std::string_view(folded).find(query) == std::string_view::npos) {
-            continue;
+        if (std::string_view(folded).find(query) != std::string_view::npos) {
+            rows.push_back(row);
         }
+    }
+    return rows;
+}
+
+std::string FindTexts(const EntryList& list, const std::string& recordsFoundText,
+                      std::string& query) {
+    UpperCase(UpperTable(), query);
+    const std::vector<int> rows = FindMatchingRows(list, query);
+    std::string hits;
+    for (const int row : rows) {
         hits += list.GetCellText(kColumnId, row);
         hits += '\t';
-        hits += value;
+        hits += list.GetCellText(kColumnValue, row);
         hits += "\r\n\r\n";
-        ++count;
     }
-    return recordsFoundText + " " + std::to_string(count) + "\r\n\r\n" + hits;
+    return recordsFoundText + " " + std::to_string(rows.size()) + "\r\n\r\n" + hits;
 }
 
 std::string FindButtonResult(const EntryList& list, const std::string& recordsFoundText,
@@ -56,7 +60,7 @@ std::string FindButtonResult(const EntryList& list, const std::string& recordsFo
     if (queryBoxText.empty()) {
         return "Empty text.";
     }
-    std::string query = queryBoxText.substr(0, kQueryLimit);
+    std::string query = queryBoxText.substr(0, kFindQueryLimit);
     return FindTexts(list, recordsFoundText, query);
 }
 

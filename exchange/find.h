@@ -2,11 +2,19 @@
 // Find: every row whose Value contains the query, without regard to letter case in the
 // process locale.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "editor/entry_list.h"
 
 namespace lexinor {
+
+// The query box is read into 28 bytes: the Find button looks for at most this many characters.
+inline constexpr std::size_t kFindQueryLimit = 27;
+
+// The rows whose Value contains query without regard to letter case, in list order.
+[[nodiscard]] std::vector<int> FindMatchingRows(const EntryList& list, std::string query);
 
 // The result text for the results box; upper-cases query in place.
 [[nodiscard]] std::string FindTexts(const EntryList& list, const std::string& recordsFoundText,

@@ -1,5 +1,7 @@
 #include "exchange/text_exchange.h"
 
+#include "exchange/text_import.h"
+
 namespace lexinor {
 namespace {
 
@@ -19,23 +21,38 @@ int ExportTextsTo(Editor& editor, const std::string& path) {
 
 bool ImportTextsFrom(Editor& editor, const std::string& path) {
     Report(editor, "Working_LoadingText");
-    // Emptied before reading, so a file that cannot be read leaves no stale rows behind.
-    editor.Seams().list.DeleteAllRows();
-    if (!ReadListFromText(editor.Seams().list, path)) {
+    // Read whole before anything changes: a file that cannot be read leaves the texts alone.
+    std::vector<uint8_t> bytes;
+    if (!ReadTextFile(path, bytes)) {
         Report(editor, "Error_LoadingTextFailed");
         return false;
     }
-    Report(editor, "Info_LoadingTextOK");
-    editor.documentChanged = true;
+    return ImportTextsFromBytes(editor, bytes);
+}
+
+bool ImportTextsFromBytes(Editor& editor, std::span<const uint8_t> bytes) {
+    EntryList& list = editor.Seams().list;
+    const ImportPlan plan = PlanTextImport(list, bytes);
+    if (plan.Refused()) {
+        Report(editor, plan.refused == ImportProblem::ByteOrderMark ? "Error_LoadingTextUtf8"
+                                                                    : "Error_LoadingTextLineEnds");
+        return false;
+    }
+    ApplyTextImport(list, plan);
+    if (!plan.changes.empty()) {
+        editor.documentChanged = true;
+    }
+    editor.Seams().status.SetText(ImportSummary(editor, plan.changes.size(), plan.rowsNotUsed), 0);
     return true;
 }
 
-void ImportTextsFromBytes(Editor& editor, std::span<const uint8_t> bytes) {
-    Report(editor, "Working_LoadingText");
-    editor.Seams().list.DeleteAllRows();
-    ReadListFromBytes(editor.Seams().list, bytes);
-    Report(editor, "Info_LoadingTextOK");
-    editor.documentChanged = true;
+std::string ImportSummary(const Editor& editor, std::size_t changed, std::size_t rowsNotUsed) {
+    std::string text = editor.GetUiText("Info_LoadingTextOK") + " " +
+                       editor.GetUiText("Info_EntriesChanged") + ": " + std::to_string(changed);
+    if (rowsNotUsed > 0) {
+        text += ", " + editor.GetUiText("Info_RowsNotUsed") + ": " + std::to_string(rowsNotUsed);
+    }
+    return text;
 }
 
 bool ExportTexts(Editor& editor) {

@@ -14,8 +14,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/editor.h"
@@ -25,25 +27,45 @@ namespace lexinor {
 
 // List > Save to file. False when the dialog was cancelled.
 [[nodiscard]] bool ExportTexts(Editor& editor);
-// List > Load from file. False when the dialog was cancelled or the file cannot be read.
-// A successful import marks the document changed, so that its texts are not dropped unasked.
+// List > Load from file: the rows meet the entries by ID (exchange/text_import.h). False when
+// the dialog was cancelled or the file cannot be read or is refused; the list, the document
+// and its changed flag are then as they were. An import that changes a text marks the
+// document changed, so that its texts are not dropped unasked.
 [[nodiscard]] bool ImportTexts(Editor& editor);
 
 // The two commands after their dialog, for callers that already have the path; both report
 // in the status bar as the commands do. The export gives WriteListAsText's result.
 [[nodiscard]] int ExportTextsTo(Editor& editor, const std::string& path);
 [[nodiscard]] bool ImportTextsFrom(Editor& editor, const std::string& path);
-// The import of bytes read elsewhere (standard input); it cannot fail.
-void ImportTextsFromBytes(Editor& editor, std::span<const uint8_t> bytes);
+// The import of bytes read elsewhere; false when they are refused.
+[[nodiscard]] bool ImportTextsFromBytes(Editor& editor, std::span<const uint8_t> bytes);
+// The status text after an import: how many entries got a new text and, when there were
+// any, how many rows were not used.
+[[nodiscard]] std::string ImportSummary(const Editor& editor, std::size_t changed,
+                                        std::size_t rowsNotUsed);
 
 // 0 written, -1 the list has no rows (nothing written), -2 the file cannot be written.
 [[nodiscard]] int WriteListAsText(const EntryList& list, const std::string& path);
-// False when the file cannot be read (the list is then untouched). Appends the file's rows;
-// the import empties the list first.
+// The whole file; false when it cannot be read.
+[[nodiscard]] bool ReadTextFile(const std::string& path, std::vector<uint8_t>& bytes);
+// False when the file cannot be read (the list is then untouched). Appends the file's rows
+// as they stand, one list row per row of the file.
 [[nodiscard]] bool ReadListFromText(EntryList& list, const std::string& path);
 
 // The cells of one imported row: ID, Label, Value.
 using TextRow = std::array<std::string, kColumnCount>;
+
+// One row as the reader gives it, the view into the bytes it was read from.
+struct TextRowView {
+    std::size_t line = 0;  // 1-based: the row's position in the file
+    std::array<std::string_view, kColumnCount> cells;
+    std::size_t fields = 0;     // fields of the line that were stored (at most three)
+    bool endsInLoneCr = false;  // its line ended in a CR without LF
+    bool afterLoneCr = false;   // it began after such a CR, whose next byte was passed over
+};
+// Hands every row a file of these bytes gives to visit, in order; never fewer than one.
+void ForEachTextRow(std::span<const uint8_t> bytes,
+                    const std::function<void(const TextRowView&)>& visit);
 
 // The bytes the export writes for the list; empty when it has no rows.
 [[nodiscard]] std::vector<uint8_t> BuildListText(const EntryList& list);

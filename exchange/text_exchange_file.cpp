@@ -2,6 +2,7 @@
 #include "exchange/text_exchange.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 #include "core/file_functions.h"
@@ -78,6 +79,11 @@ void ParseText(std::span<const uint8_t> bytes, Sink& sink) {
             sink.Field(row, column, text.substr(p, end - p));
         }
         ++column;
+        if constexpr (requires { sink.LineEnd(row, true); }) {
+            if (endsLine) {
+                sink.LineEnd(row, end + 1 < length && text[end + 1] == static_cast<char>(kLf));
+            }
+        }
         p = end + (endsLine ? 2 : 1);
         if (endsLine) {
             ++row;
@@ -117,7 +123,47 @@ struct ListSink {
     }
 };
 
+// Whole rows for ForEachTextRow, each handed on once the next one starts or the text ends.
+struct VisitSink {
+    const std::function<void(const TextRowView&)>& visit;
+    TextRowView current;
+    std::size_t added = 0;
+    bool lastEndWasLoneCr = false;
+
+    void AddRow() {
+        Flush();
+        current = TextRowView{};
+        current.line = ++added;
+        current.afterLoneCr = lastEndWasLoneCr;
+    }
+    void Field(std::size_t row, std::size_t column, std::string_view text) {
+        if (row + 1 == added && current.line == added) {
+            current.cells[column] = text;
+            current.fields = std::max(current.fields, column + 1);
+        }
+    }
+    void LineEnd(std::size_t row, bool crLf) {
+        lastEndWasLoneCr = !crLf;
+        if (row + 1 == added) {
+            current.endsInLoneCr = !crLf;
+        }
+    }
+    void Flush() {
+        if (current.line != 0) {
+            visit(current);
+            current.line = 0;
+        }
+    }
+};
+
 }  // namespace
+
+void ForEachTextRow(std::span<const uint8_t> bytes,
+                    const std::function<void(const TextRowView&)>& visit) {
+    VisitSink sink{visit, {}, 0, false};
+    ParseText(bytes, sink);
+    sink.Flush();
+}
 
 std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes) {
     RowsSink sink;
@@ -133,14 +179,19 @@ void ReadListFromBytes(EntryList& list, std::span<const uint8_t> bytes) {
     list.SetRedraw(true);
 }
 
-bool ReadListFromText(EntryList& list, const std::string& path) {
+bool ReadTextFile(const std::string& path, std::vector<uint8_t>& bytes) {
     const int32_t size = QueryFileSize(path);
     if (size < 0) {
         return false;
     }
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    bytes.assign(static_cast<std::size_t>(size), 0);
     // A file that can be sized but not read is a failed import, not an empty one.
-    if (size > 0 && ReadFileBytes(path, bytes.data(), size, 0) != 0) {
+    return size == 0 || ReadFileBytes(path, bytes.data(), size, 0) == 0;
+}
+
+bool ReadListFromText(EntryList& list, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!ReadTextFile(path, bytes)) {
         return false;
     }
     ReadListFromBytes(list, bytes);

@@ -49,6 +49,18 @@ TEXTS = [
     ("Working_LoadingText", "Importing texts...", "Importowanie tekstów..."),
     ("Info_LoadingTextOK", "Texts imported.", "Teksty zaimportowane."),
     ("Error_LoadingTextFailed", "Importing texts failed.", "Import tekstów nie powiódł się."),
+    ("Info_EntriesChanged", "Entries with a new text", "Wpisy z nowym tekstem"),
+    ("Info_RowsNotUsed", "rows not used", "niewykorzystane wiersze"),
+    ("Error_LoadingTextUtf8",
+     "Importing texts failed: the file is UTF-8 (it starts with a byte-order mark). "
+     "Nothing was changed.",
+     "Import tekstów nie powiódł się: plik jest w UTF-8 (zaczyna się znacznikiem BOM). "
+     "Niczego nie zmieniono."),
+    ("Error_LoadingTextLineEnds",
+     "Importing texts failed: the lines of the file end in LF, not in CR LF. "
+     "Nothing was changed.",
+     "Import tekstów nie powiódł się: wiersze pliku kończą się znakiem LF zamiast CR LF. "
+     "Niczego nie zmieniono."),
     ("RecordsFound", "Entries found:", "Znalezione wpisy:"),
 ]
 

@@ -15,6 +15,7 @@
 #include "core/language_file.h"
 #include "editor/ini_file.h"
 #include "lexinor_version.h"
+#include "tests/unit/import_cases.h"
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/test_files.h"
 
@@ -64,6 +65,10 @@ const char* const kKeys[] = {"Ready",
                              "Working_LoadingText",
                              "Info_LoadingTextOK",
                              "Error_LoadingTextFailed",
+                             "Info_EntriesChanged",
+                             "Info_RowsNotUsed",
+                             "Error_LoadingTextUtf8",
+                             "Error_LoadingTextLineEnds",
                              "RecordsFound",
                              "Error_ProcFailedSize"};
 
@@ -90,6 +95,13 @@ protected:
     Result Run(const std::vector<std::string>& args, const std::string& input = {}) {
         WriteBytes(dir.File("stdin.bin"), Bytes(input));
         std::string command = Quote(dir.File(kProgram));
+        if (!workingFolder.empty()) {
+#ifdef _WIN32
+            command = "cd /d " + Quote(workingFolder) + " && " + command;
+#else
+            command = "cd " + Quote(workingFolder) + " && " + command;
+#endif
+        }
         for (const auto& arg : args) {
             command.append(" ").append(Quote(arg));
         }
@@ -115,6 +127,7 @@ protected:
     }
 
     test::TempDir dir;
+    std::string workingFolder;  // the folder the program starts in; empty: the test's own
 };
 
 test::LanguageFixture Example() {
@@ -260,18 +273,166 @@ TEST_F(LexinorCli, ExportWritesTheFileOrStandardOutputAndWarnsAboutSeparators) {
 TEST_F(LexinorCli, ImportSavesWithABackupFromAFileOrStandardInput) {
     const std::vector<uint8_t> original = Example().Build();
     const std::string file = Write("lang.bin", original);
-    // Rows in another order: the save puts them back by ID.
+    // Rows in another order: each meets its entry by ID.
     Write("in.txt", Bytes("3\tff\tKoniec\r\n1\t1a2b\tStart gry\r\n2\t9f3e0c41\tOpcje\r\n"));
     Result r = Run({"import", file, dir.File("in.txt")});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "text of Info_SaveOK\n");
+    EXPECT_EQ(r.out,
+              "text of Info_LoadingTextOK text of Info_EntriesChanged: 3\ntext of Info_SaveOK\n");
     EXPECT_EQ(TextsOf(ReadBytes(file)), (std::vector<std::string>{"Start gry", "Opcje", "Koniec"}));
     EXPECT_EQ(ReadBytes(file + ".bak"), original);
 
-    r = Run({"import", file, "-"}, "1\t1a2b\tA\r\n2\t9f3e0c41\tB\r\n");
+    // --partial: the entries without a line keep their texts; a line for no entry is counted.
+    r = Run({"import", "--partial", file, "-"}, "1\t1a2b\tA\r\n7\tx\tnowhere\r\n");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_CONTAINS(r.err, "2 rows read for 3 entries");
-    EXPECT_EQ(TextsOf(ReadBytes(file)), (std::vector<std::string>{"A", "B", ""}));
+    EXPECT_CONTAINS(r.out, "text of Info_EntriesChanged: 1, text of Info_RowsNotUsed: 1\n");
+    EXPECT_EQ(TextsOf(ReadBytes(file)), (std::vector<std::string>{"A", "Opcje", "Koniec"}));
+}
+
+// The table of import files through lexinor-cli import, strict.
+TEST_F(LexinorCli, ImportCasesAreStrict) {
+    const std::vector<uint8_t> original = test::ImportDocument().Build();
+    for (const test::ImportCase& c : test::ImportCases()) {
+        const std::string file = Write("lang.bin", original);
+        std::filesystem::remove(file + ".bak");
+        std::filesystem::remove(dir.File("in.txt"));
+        if (c.file) {
+            Write("in.txt", Bytes(*c.file));
+        }
+        std::vector<std::string> args = {"import"};
+        args.insert(args.end(), c.cliOptions.begin(), c.cliOptions.end());
+        args.insert(args.end(), {file, dir.File("in.txt")});
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, c.cliExit) << c.name << ": " << r.err;
+        EXPECT_CONTAINS(r.err, c.cliMessage);
+        EXPECT_EQ(TextsOf(ReadBytes(file)), c.cliTexts) << c.name;
+        // A failed import writes nothing at all.
+        EXPECT_EQ(test::Exists(file + ".bak"), c.cliExit == 0) << c.name;
+        if (c.cliExit != 0) {
+            EXPECT_EQ(ReadBytes(file), original) << c.name;
+            EXPECT_CONTAINS(r.err, "nothing was saved");
+        }
+    }
+}
+
+TEST_F(LexinorCli, DryRunPrintsEachChangeAndWritesNothing) {
+    auto f = Example();
+    f.texts = {"Start", "tab\there", "Quit game"};
+    const std::vector<uint8_t> original = f.Build();
+    const std::string file = Write("lang.bin", original);
+    const std::string in = "1\t1a2b\tStart\r\n2\t9f3e0c41\ttwo\nlines \\ ok\r\n3\tff\tEnd\r\n";
+    Result r = Run({"import", "--dry-run", file, "-"}, in);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "2\t9f3e0c41\ttab\\there\ttwo\\nlines \\\\ ok\n"
+              "3\tff\tQuit game\tEnd\n");
+    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_FALSE(test::Exists(file + ".bak"));
+
+    // What the import would refuse, the dry run refuses too.
+    r = Run({"import", "--dry-run", file, "-"}, "1\t1a2b\tStart\r\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err, "no line gives entry ID 2");
+    EXPECT_TRUE(r.out.empty());
+}
+
+// An import or set that changes no text saves nothing, so the .bak keeps the older file.
+TEST_F(LexinorCli, NoOpImportAndSetSaveNothing) {
+    const std::vector<uint8_t> original = Example().Build();
+    const std::string file = Write("lang.bin", original);
+    const std::vector<uint8_t> olderBackup = Bytes("the older file");
+    Write("lang.bin.bak", olderBackup);
+    Result r = Run({"export", file, dir.File("same.txt")});
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    r = Run({"import", file, dir.File("same.txt")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.out, "No text changed; " + file + " was not saved.");
+    r = Run({"set", file, "2", "Options"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.out, "was not saved");
+    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(ReadBytes(file + ".bak"), olderBackup);
+}
+
+TEST_F(LexinorCli, Utf8TextFilesAreConvertedThroughTheCodePage) {
+    auto f = Example();
+    f.texts = {"Zako\xF1" "cz", "\xA3\xF3" "d\x9F", "plain"};  // cp1250: Zakończ, Łódź
+    const std::vector<uint8_t> original = f.Build();
+    const std::string file = Write("lang.bin", original);
+    Result r = Run({"export", "--encoding", "utf-8", "--codepage", "1250", file, "-"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string utf8 =
+        "1\t1a2b\tZako\xC5\x84"
+        "cz\r\n2\t9f3e0c41\t\xC5\x81\xC3\xB3"
+        "d\xC5\xBA\r\n3\tff\tplain\r\n";
+    EXPECT_EQ(r.out, utf8);
+
+    // The same file read back changes nothing; with a byte-order mark too.
+    r = Run({"import", "--encoding", "UTF-8", "--codepage", "1250", file, "-"},
+            "\xEF\xBB\xBF" + utf8);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.out, "No text changed");
+
+    // Code page 1252 has no L with stroke: refused, naming the line's entry and the character.
+    r = Run({"import", "--encoding", "utf-8", file, "-"}, utf8);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err, "line 1 (ID 1): U+0144 (\xC5\x84) is not in code page 1252");
+    r = Run({"import", "--encoding", "utf-8", file, "-"}, "1\t1a2b\tbad \xF1\r\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err, "line 1 (ID 1): not UTF-8");
+    EXPECT_EQ(ReadBytes(file), original);
+
+    // A byte that has no character in the code page is refused by the export.
+    auto hole = Example();
+    hole.texts = {"ok", "ok", "bad \x81"};
+    const std::string holeFile = Write("hole.bin", hole.Build());
+    r = Run({"export", "--encoding", "utf-8", holeFile, dir.File("out.txt")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err,
+                    "line 3 (ID 3) of the export: byte 0x81 has no character in code page 1252");
+    EXPECT_FALSE(test::Exists(dir.File("out.txt")));
+
+    // The options are checked as usage.
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"export", "--codepage", "1250", file, "-"},
+          std::vector<std::string>{"export", "--encoding", "utf-16", file, "-"},
+          std::vector<std::string>{"import", "--encoding", "utf-8", "--codepage", "437", file,
+                                   "-"}}) {
+        r = Run(bad);
+        EXPECT_EQ(r.code, 2) << bad[1] << " " << bad[2];
+    }
+}
+
+TEST_F(LexinorCli, FindTsvEscapesAndExitsOneWithoutAMatch) {
+    auto f = Example();
+    f.texts = {"Start\there", "Options", "Restart\r\nnow"};
+    const std::string file = Write("lang.bin", f.Build());
+    Result r = Run({"find", "--tsv", file, "start"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1\t1a2b\tStart\\there\n3\tff\tRestart\\r\\nnow\n");
+
+    r = Run({"find", "--tsv", file, "nothing like it"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.empty());
+    r = Run({"find", file, "nothing like it"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "text of RecordsFound 0\r\n\r\n");
+}
+
+TEST_F(LexinorCli, TableIsLookedForInTheCurrentFolderFirst) {
+    const std::string file = Write("lang.bin", Example().Build());
+    Write("table.txt", Bytes("94\t64\t#\n"));
+    std::filesystem::create_directory(dir.File("work"));
+    workingFolder = dir.File("work");
+    // Beside the program only.
+    Result r = Run({"--table", "table.txt", "info", file});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.out, "character table: table.txt (1 pairs)");
+    // In the current folder too: that one wins.
+    WriteBytes(dir.File("work/table.txt"), Bytes("94\t64\t#\n95\t65\t#\n"));
+    r = Run({"--table", "table.txt", "info", file});
+    EXPECT_CONTAINS(r.out, "character table: table.txt (2 pairs)");
 }
 
 TEST_F(LexinorCli, FailedImportSavesNothing) {
@@ -295,6 +456,10 @@ TEST_F(LexinorCli, SetChangesOneEntryThroughTheCharacterTable) {
     EXPECT_EQ(TextsOf(ReadBytes(file)),
               (std::vector<std::string>{"Start", "Mail ^ home", "Quit game"}));
     EXPECT_EQ(ReadBytes(file + ".bak"), original);
+
+    r = Run({"set", file, "3", "tab\there"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.err, "warning: ID 3: the text holds a TAB");
 
     const std::vector<uint8_t> saved = ReadBytes(file);
     r = Run({"set", file, "9", "x"});

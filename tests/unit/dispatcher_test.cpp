@@ -120,7 +120,8 @@ TEST(DispatcherTest, LoadFromFileAsksThenImports) {
     EXPECT_TRUE(f.dispatcher.OnCommand(kCommandLoadFromFile));
     EXPECT_EQ(f.messages.Questions().size(), 1u);
     EXPECT_EQ(f.Column(kColumnValue), (std::vector<std::string>{"from file", "second"}));
-    EXPECT_EQ(f.status.Part(0), Ui("Info_LoadingTextOK"));
+    EXPECT_EQ(f.status.Part(0),
+              Ui("Info_LoadingTextOK") + " " + Ui("Info_EntriesChanged") + ": 2");
 }
 
 TEST(DispatcherTest, ColumnClicksFlipOneDirectionForAllColumns) {

@@ -35,7 +35,11 @@ inline const std::vector<std::string>& UiKeys() {
                                                   "Info_TextSaveOK",
                                                   "Working_LoadingText",
                                                   "Info_LoadingTextOK",
-                                                  "Error_LoadingTextFailed"};
+                                                  "Error_LoadingTextFailed",
+                                                  "Info_EntriesChanged",
+                                                  "Info_RowsNotUsed",
+                                                  "Error_LoadingTextUtf8",
+                                                  "Error_LoadingTextLineEnds"};
     return keys;
 }
 

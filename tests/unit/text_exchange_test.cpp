@@ -8,6 +8,7 @@
 #include "core/language_file.h"
 #include "headless/table_entry_list.h"
 #include "tests/unit/editor_fixture.h"
+#include "tests/unit/import_cases.h"
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/test_files.h"
 
@@ -224,10 +225,12 @@ TEST_F(ExchangeCommands, ExportOfNoRowsFailsAndCancelSaysNothing) {
     EXPECT_EQ(StatusHistory().size(), 1u);
 }
 
-TEST_F(ExchangeCommands, ImportReplacesTheRowsAndMarksTheDocumentChanged) {
-    AddRow(list, "1", "0", "old one");
+TEST_F(ExchangeCommands, ImportAsksForATextFileAndSetsTextsByIdInASortedList) {
     AddRow(list, "2", "1", "old two");
-    WriteBytes(dir.File("in.txt"), Bytes("1\t0\tnew one\r\n"));
+    AddRow(list, "1", "0", "old one");
+    AddRow(list, "3", "2", "old three");
+    // Row order, ID and Label cells of the file mean nothing: the ID alone finds the entry.
+    WriteBytes(dir.File("in.txt"), Bytes("1\tother label\tnew one\r\n3\t2\told three\r\n"));
     dialogs.QueueAnswer(dir.File("in.txt"));
     EXPECT_TRUE(ImportTexts(editor));
 
@@ -241,32 +244,53 @@ TEST_F(ExchangeCommands, ImportReplacesTheRowsAndMarksTheDocumentChanged) {
     EXPECT_EQ(call.flags, kOfnExplorer);
     EXPECT_EQ(call.initialDirectory, "");
     EXPECT_EQ(StatusHistory(), (std::vector<std::string>{"0:text of Working_LoadingText",
-                                                         "0:text of Info_LoadingTextOK"}));
-    EXPECT_EQ(RowsOf(list), (std::vector<TextRow>{{"1", "0", "new one"}}));
+                                                         "0:text of Info_LoadingTextOK text of "
+                                                         "Info_EntriesChanged: 1"}));
+    EXPECT_EQ(RowsOf(list),
+              (std::vector<TextRow>{
+                  {"2", "1", "old two"}, {"1", "0", "new one"}, {"3", "2", "old three"}}));
     EXPECT_TRUE(editor.documentChanged);
 }
 
-TEST_F(ExchangeCommands, ImportOfAnEmptyFileGivesOneEmptyRow) {
-    WriteBytes(dir.File("empty.txt"), {});
-    dialogs.QueueAnswer(dir.File("empty.txt"));
+TEST_F(ExchangeCommands, ImportThatChangesNoTextLeavesTheDocumentUnchanged) {
+    AddRow(list, "1", "0", "same");
+    WriteBytes(dir.File("in.txt"), Bytes("1\t0\tsame\r\n\r\n9\t0\tnowhere\r\n"));
+    dialogs.QueueAnswer(dir.File("in.txt"));
     EXPECT_TRUE(ImportTexts(editor));
-    EXPECT_EQ(RowsOf(list), (std::vector<TextRow>{{"", "", ""}}));
-    EXPECT_EQ(status.Part(0), "text of Info_LoadingTextOK");
+    EXPECT_EQ(status.Part(0),
+              "text of Info_LoadingTextOK text of Info_EntriesChanged: 0, text of "
+              "Info_RowsNotUsed: 1");
+    EXPECT_FALSE(editor.documentChanged);
+    EXPECT_EQ(list.RedrawCalls(), std::vector<bool>{});
 }
 
-TEST_F(ExchangeCommands, FailedImportEmptiesTheListAndCancelKeepsIt) {
+// A file that cannot be read or is refused changes nothing: not the rows, not the flag.
+TEST_F(ExchangeCommands, FailedOrRefusedImportKeepsEverythingAndCancelSaysNothing) {
     AddRow(list, "1", "0", "kept");
     dialogs.QueueAnswer("");
     EXPECT_FALSE(ImportTexts(editor));
-    EXPECT_EQ(list.GetRowCount(), 1);
     EXPECT_TRUE(StatusHistory().empty());
 
-    dialogs.QueueAnswer(dir.File("missing.txt"));
-    EXPECT_FALSE(ImportTexts(editor));
-    EXPECT_EQ(list.GetRowCount(), 0);
-    EXPECT_EQ(StatusHistory(), (std::vector<std::string>{"0:text of Working_LoadingText",
-                                                         "0:text of Error_LoadingTextFailed"}));
-    EXPECT_FALSE(editor.documentChanged);
+    WriteBytes(dir.File("lf.txt"), Bytes("1\t0\tnew\n"));
+    WriteBytes(dir.File("bom.txt"), Bytes("\xEF\xBB\xBF"
+                                          "1\t0\tnew\r\n"));
+    const struct {
+        std::string path;
+        const char* key;
+    } cases[] = {{dir.File("missing.txt"), "Error_LoadingTextFailed"},
+                 {dir.File(""), "Error_LoadingTextFailed"},
+                 {dir.File("lf.txt"), "Error_LoadingTextLineEnds"},
+                 {dir.File("bom.txt"), "Error_LoadingTextUtf8"}};
+    for (const bool changedBefore : {false, true}) {
+        for (const auto& c : cases) {
+            editor.documentChanged = changedBefore;
+            dialogs.QueueAnswer(c.path);
+            EXPECT_FALSE(ImportTexts(editor)) << c.path;
+            EXPECT_EQ(status.Part(0), test::Ui(c.key)) << c.path;
+            EXPECT_EQ(RowsOf(list), (std::vector<TextRow>{{"1", "0", "kept"}})) << c.path;
+            EXPECT_EQ(editor.documentChanged, changedBefore) << c.path;
+        }
+    }
 }
 
 std::vector<std::string> TextsIn(const std::string& path) {
@@ -328,6 +352,38 @@ TEST(TextExchangeRoundTrip, OpeningAnotherFileAfterAnImportOffersToSave) {
     fx.OpenBytes(f.Build(), "other.bin");
     EXPECT_EQ(fx.messages.Questions(), (std::vector<std::string>{test::Ui("QuestionSaveChanges")}));
     EXPECT_EQ(TextsIn(path), (std::vector<std::string>{"jeden", "dwa"}));
+}
+
+// The table of import files through List > Load from file and File > Save.
+TEST(TextImportCases, ThroughTheEditorsImportAndSave) {
+    for (const test::ImportCase& c : test::ImportCases()) {
+        test::EditorFixture fx;
+        const std::vector<uint8_t> original = test::ImportDocument().Build();
+        const std::string path = fx.OpenBytes(original);
+        const std::string in = fx.dir.File("in.txt");
+        if (c.file) {
+            WriteBytes(in, Bytes(*c.file));
+        }
+        fx.dialogs.QueueAnswer(in);
+        ASSERT_TRUE(fx.dispatcher.OnCommand(kCommandLoadFromFile)) << c.name;
+        std::string expected = test::Ui("Info_LoadingTextOK") + " " +
+                               test::Ui("Info_EntriesChanged") + ": " + std::to_string(c.changed);
+        if (c.rowsNotUsed > 0) {
+            expected += ", " + test::Ui("Info_RowsNotUsed") + ": " + std::to_string(c.rowsNotUsed);
+        }
+        EXPECT_EQ(fx.status.Part(0), c.editorError ? test::Ui(c.editorError) : expected) << c.name;
+        EXPECT_EQ(fx.editor.documentChanged, c.changed > 0) << c.name;
+        // One row per entry, with the document's own ID and Label cells.
+        EXPECT_EQ(fx.Column(kColumnId), (std::vector<std::string>{"1", "2", "3", "4"})) << c.name;
+        EXPECT_EQ(fx.Column(kColumnLabel),
+                  (std::vector<std::string>{"1a2b", "9f3e0c41", "ff", "10"}))
+            << c.name;
+        fx.Save();
+        EXPECT_EQ(TextsIn(path), c.editorTexts) << c.name;
+        if (c.changed == 0) {
+            EXPECT_EQ(ReadBytes(path), original) << c.name;
+        }
+    }
 }
 
 }  // namespace

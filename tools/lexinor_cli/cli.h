@@ -28,7 +28,8 @@ struct CliContext {
 };
 
 // Each command group adds its subcommands; their callbacks set context.exitCode.
-void AddDocumentCommands(CLI::App& app, CliContext& context);
+void AddDocumentCommands(CLI::App& app, CliContext& context);  // info, set, find
+void AddExchangeCommands(CLI::App& app, CliContext& context);  // export, import, verify
 
 // Writes all bytes and flushes; false when the stream refused some.
 [[nodiscard]] bool WriteOut(std::FILE* stream, std::span<const uint8_t> bytes);
@@ -50,6 +51,10 @@ void Complain(const std::string& text);
 
 // The system's words for a failed ReplaceFileContents.
 [[nodiscard]] std::string ReplaceFailureText(const ReplaceResult& result);
+
+// "a TAB", "a CR", "a TAB and a CR" or the empty text: what keeps text from passing through
+// a text file unchanged.
+[[nodiscard]] std::string SeparatorsIn(const std::string& text);
 
 // Writes a whole output file the one safe way; "-" is standard output. On failure, reason
 // holds the system's words.

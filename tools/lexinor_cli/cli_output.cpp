@@ -48,6 +48,12 @@ std::string ReadProblem(const std::string& path) {
     return error == 0 ? std::string() : SystemErrorText(error);
 }
 
+std::string SeparatorsIn(const std::string& text) {
+    const bool tab = text.find('\t') != std::string::npos;
+    const bool cr = text.find('\r') != std::string::npos;
+    return tab && cr ? "a TAB and a CR" : tab ? "a TAB" : cr ? "a CR" : "";
+}
+
 std::string ReplaceFailureText(const ReplaceResult& result) {
     if (result.systemError != 0) {
         return SystemErrorText(result.systemError);

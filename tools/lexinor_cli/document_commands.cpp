@@ -1,4 +1,4 @@
-// The commands on one language file: info, export, import, set, find, verify.
+// The commands that read or change one language file in place: info, set, find.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,7 +8,7 @@
 #include "core/language_file.h"
 #include "editor/commands.h"
 #include "exchange/find.h"
-#include "exchange/text_exchange.h"
+#include "exchange/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
 
@@ -18,26 +18,6 @@ namespace {
 std::string FolderOf(const std::string& path) {
     const std::size_t cut = path.find_last_of("\\/");
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-std::string CharsOf(const std::string& text) {
-    const bool tab = text.find('\t') != std::string::npos;
-    const bool cr = text.find('\r') != std::string::npos;
-    return tab && cr ? "a TAB and a CR" : tab ? "a TAB" : cr ? "a CR" : "";
-}
-
-// Texts with a TAB or CR cannot pass through the text file unchanged.
-void WarnAboutSeparators(const EntryList& list) {
-    for (int r = 0; r < list.GetRowCount(); ++r) {
-        for (const int column : {kColumnLabel, kColumnValue}) {
-            const std::string chars = CharsOf(list.GetCellText(column, r));
-            if (!chars.empty()) {
-                Complain("warning: ID " + list.GetCellText(kColumnId, r) + ": the " +
-                         (column == kColumnValue ? "text" : "label") + " holds " + chars +
-                         " and will not read back unchanged");
-            }
-        }
-    }
 }
 
 int Info(Session& session, const std::string& path) {
@@ -64,54 +44,6 @@ int Info(Session& session, const std::string& path) {
     return kExitOk;
 }
 
-int Export(Session& session, const std::string& path, const std::string& out) {
-    if (!session.Open(path)) {
-        return kExitFailed;
-    }
-    const TableEntryList& list = session.list();
-    WarnAboutSeparators(list);
-    if (list.GetRowCount() == 0) {
-        Complain(FileError(out, "", session.UiText("Error_SaveFailed")));
-        return kExitFailed;
-    }
-    std::string reason;
-    if (!WriteOutputFile(out, BuildListText(list), reason)) {
-        Complain(FileError(out, reason, session.UiText("Error_SaveFailed")));
-        return kExitFailed;
-    }
-    if (out != "-") {
-        Say(session.UiText("Info_TextSaveOK"));
-    }
-    return kExitOk;
-}
-
-int Import(Session& session, const std::string& path, const std::string& in) {
-    if (!session.Open(path)) {
-        return kExitFailed;
-    }
-    Editor& editor = session.editor();
-    if (in == "-") {
-        std::vector<uint8_t> bytes;
-        if (!ReadAll(stdin, bytes)) {
-            Complain(FileError("standard input", "", session.UiText("Error_LoadingTextFailed")));
-            return kExitFailed;
-        }
-        ImportTextsFromBytes(editor, bytes);
-    } else if (!ImportTextsFrom(editor, in)) {
-        // Nothing is saved: the list is empty now.
-        session.Fail(in);
-        return kExitFailed;
-    }
-    const auto entries = static_cast<long long>(editor.header.entryCount);
-    const int rows = session.list().GetRowCount();
-    if (rows != entries) {
-        Complain("warning: " + std::to_string(rows) + " rows read for " + std::to_string(entries) +
-                 " entries; entries without a row get the empty " +
-                 "text and rows beyond the last entry are not saved");
-    }
-    return session.Save();
-}
-
 int Set(Session& session, const std::string& path, const std::string& id, const std::string& text) {
     if (!session.Open(path)) {
         return kExitFailed;
@@ -127,6 +59,15 @@ int Set(Session& session, const std::string& path, const std::string& id, const 
         Complain(FileError(path, "no entry with ID " + id));
         return kExitFailed;
     }
+    if (const std::string chars = SeparatorsIn(text); !chars.empty()) {
+        Complain("warning: ID " + id + ": the text holds " + chars +
+                 " and will not pass through a text file unchanged");
+    }
+    if (list.GetCellText(kColumnValue, row) == text) {
+        // Saving anyway would replace the only backup with a copy of the same texts.
+        Say("The text of ID " + id + " is already this text; " + path + " was not saved.");
+        return kExitOk;
+    }
     list.SetSelectionMark(row);
     session.dispatcher().OnItemActivate();
     session.window().TypeEditText(text);
@@ -134,87 +75,30 @@ int Set(Session& session, const std::string& path, const std::string& id, const 
     return session.Save();
 }
 
-int Find(Session& session, const std::string& path, const std::string& query) {
+int Find(Session& session, const std::string& path, const std::string& query, bool tsv) {
     if (!session.Open(path)) {
         return kExitFailed;
     }
-    const std::string result =
-        FindButtonResult(session.list(), session.UiText("RecordsFound"), query);
-    if (!WriteOut(stdout, result)) {
+    const TableEntryList& list = session.list();
+    const std::vector<int> rows =
+        query.empty() ? std::vector<int>()
+                      : FindMatchingRows(list, tsv ? query : query.substr(0, kFindQueryLimit));
+    std::string out;
+    if (tsv) {
+        for (const int row : rows) {
+            out += EscapeTsvField(list.GetCellText(kColumnId, row)) + "\t" +
+                   EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "\t" +
+                   EscapeTsvField(list.GetCellText(kColumnValue, row)) + "\n";
+        }
+    } else {
+        out = FindButtonResult(list, session.UiText("RecordsFound"), query);
+    }
+    if (!WriteOut(stdout, out)) {
         Complain("cannot write to standard output");
         return kExitFailed;
     }
-    return kExitOk;
-}
-
-// The file a save would write for the rows of list, without writing it.
-bool SaveImage(Session& session, TableEntryList& list, std::vector<std::string>& texts,
-               std::vector<uint8_t>& image) {
-    const Editor& editor = session.editor();
-    list.SortByColumn(kColumnId, true, true);
-    for (uint32_t i = 0; i < editor.header.entryCount; ++i) {
-        texts.push_back(list.GetCellText(kColumnValue, static_cast<int>(i)));
-    }
-    std::vector<uint8_t> fileBytes = editor.fileBytes;
-    const BuildResult built = BuildLanguageImage(
-        fileBytes, texts, image, editor.tableLoaded ? &editor.charTable.shownToFile : nullptr);
-    if (built == BuildResult::Built) {
-        return true;
-    }
-    Complain(FileError(editor.documentPath, "",
-                       session.UiText(built == BuildResult::NoEntries ? "Error_ProcFailedSize"
-                                                                      : "Error_ProcFailedOffset")));
-    return false;
-}
-
-int Verify(Session& session, const std::string& path) {
-    if (!session.Open(path)) {
-        return kExitFailed;
-    }
-    TableEntryList plain = session.list();
-    TableEntryList readBack;
-    ReadListFromBytes(readBack, BuildListText(plain));
-
-    std::vector<std::string> plainTexts;
-    std::vector<std::string> readTexts;
-    std::vector<uint8_t> plainImage;
-    std::vector<uint8_t> readImage;
-    if (!SaveImage(session, plain, plainTexts, plainImage) ||
-        !SaveImage(session, readBack, readTexts, readImage)) {
-        return kExitFailed;
-    }
-    if (plainImage == readImage) {
-        Say("verify: all " + std::to_string(plainTexts.size()) +
-            " entries pass through a text file unchanged");
-        return kExitOk;
-    }
-    for (std::size_t i = 0; i < plainTexts.size(); ++i) {
-        if (plainTexts[i] == readTexts[i]) {
-            continue;
-        }
-        const int row = static_cast<int>(i);
-        std::string why = "its text reads back changed";
-        if (!CharsOf(plain.GetCellText(kColumnValue, row)).empty()) {
-            why = "its text holds " + CharsOf(plain.GetCellText(kColumnValue, row)) +
-                  ", which the text file reads as a separator";
-        } else if (!CharsOf(plain.GetCellText(kColumnLabel, row)).empty()) {
-            why = "its label holds " + CharsOf(plain.GetCellText(kColumnLabel, row)) +
-                  ", which shifts the text on its line";
-        } else if (i >= static_cast<std::size_t>(readBack.GetRowCount())) {
-            why = "its line is not read back";
-        }
-        Complain("entry " + plain.GetCellText(kColumnId, row) + " differs: " + why);
-        return kExitFailed;
-    }
-    Complain("the images differ although every text reads back the same");
-    return kExitFailed;
-}
-
-// Runs body on a fresh session configured with the global options.
-template <typename Body>
-void RunCommand(CliContext& context, Body body) {
-    Session session;
-    context.exitCode = session.Configure(context.options) ? body(session) : kExitFailed;
+    // Like grep: 1 when nothing matched.
+    return rows.empty() ? kExitFailed : kExitOk;
 }
 
 }  // namespace
@@ -224,6 +108,7 @@ void AddDocumentCommands(CLI::App& app, CliContext& context) {
         std::string file;
         std::string second;
         std::string third;
+        bool tsv = false;
     };
     const auto args = std::make_shared<Arguments>();
 
@@ -233,45 +118,29 @@ void AddDocumentCommands(CLI::App& app, CliContext& context) {
     info->callback(
         [&context, args] { RunCommand(context, [&](Session& s) { return Info(s, args->file); }); });
 
-    CLI::App* exportCommand = app.add_subcommand("export", "all texts to a text file");
-    exportCommand->add_option("FILE", args->file, "the language file")->required();
-    exportCommand->add_option("OUT", args->second, "the text file; - for standard output")
+    CLI::App* set = app.add_subcommand(
+        "set", "the text of one entry, then save with a .bak (nothing when it is unchanged)");
+    set->add_option("FILE", args->file, "the language file")->required();
+    set->add_option("ID", args->second, "the entry's ID, as the ID column shows it")->required();
+    set->add_option("TEXT", args->third, "the new text (after -- when it starts with -)")
         ->required();
-    exportCommand->callback([&context, args] {
-        RunCommand(context, [&](Session& s) { return Export(s, args->file, args->second); });
+    set->callback([&context, args] {
+        RunCommand(context,
+                   [&](Session& s) { return Set(s, args->file, args->second, args->third); });
     });
 
-    CLI::App* import =
-        app.add_subcommand("import", "texts from a text file, then save with a .bak");
-    import->add_option("FILE", args->file, "the language file")->required();
-    import->add_option("IN", args->second, "the text file; - for standard input")->required();
-    import->callback([&context, args] {
-        RunCommand(context, [&](Session& s) { return Import(s, args->file, args->second);
-});
-}  // namespace lexinor::cli
-);
-
-CLI::App* set = app.add_subcommand("set", "the text of one entry, then save with a .bak");
-set->add_option("FILE", args->file, "the language file")->required();
-set->add_option("ID", args->second, "the entry's ID, as the ID column shows it")->required();
-set->add_option("TEXT", args->third, "the new text (after -- when it starts with -)")->required();
-set->callback([&context, args] {
-    RunCommand(context, [&](Session& s) { return Set(s, args->file, args->second, args->third); });
-});
-
-CLI::App* find = app.add_subcommand("find", "the Find result for a query");
-find->add_option("FILE", args->file, "the language file")->required();
-find->add_option("QUERY", args->second, "the text to look for, without regard to case")->required();
-find->callback([&context, args] {
-    RunCommand(context, [&](Session& s) { return Find(s, args->file, args->second); });
-});
-
-CLI::App* verify =
-    app.add_subcommand("verify", "whether every text passes through a text file unchanged");
-verify->add_option("FILE", args->file, "the language file")->required();
-verify->callback([&context, args] {
-    RunCommand(context, [&](Session& s) { return Verify(s, args->file); });
-});
+    CLI::App* find =
+        app.add_subcommand("find", "the Find result for a query; exit 1 when nothing matches");
+    find->add_option("FILE", args->file, "the language file")->required();
+    find->add_option("QUERY", args->second, "the text to look for, without regard to case")
+        ->required();
+    find->add_flag("--tsv", args->tsv,
+                   "one hit a line: ID TAB label TAB text, with TAB, CR, LF and \\ escaped; "
+                   "the whole query is used, not only the Find box's first 27 characters");
+    find->callback([&context, args] {
+        RunCommand(context,
+                   [&](Session& s) { return Find(s, args->file, args->second, args->tsv); });
+    });
 }
 
 }  // namespace lexinor::cli

@@ -52,6 +52,7 @@ int Run(int argc, char** argv) {
         "Exit codes: 0 success, 1 the operation failed, 2 bad usage.");
 
     AddDocumentCommands(app, context);
+    AddExchangeCommands(app, context);
 
     try {
         app.parse(argc, argv);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/char_table.h"
+#include "core/file_functions.h"
 #include "editor/commands.h"
 
 namespace lexinor::cli {
@@ -22,10 +23,13 @@ bool Session::Configure(const GlobalOptions& options) {
         return true;
     }
     // The table is a given here, so a table that cannot be read is an error rather than the
-    // editor's quiet absence of a table.
+    // editor's quiet absence of a table. A relative name is looked for in the current folder
+    // first, then beside the program, where the editor keeps its table.
     const std::string& name = options.table;
-    const std::string path =
-        std::filesystem::path(name).is_absolute() ? name : GetExeDirectory() + name;
+    std::string path = name;
+    if (!std::filesystem::path(name).is_absolute() && !FileExists(name)) {
+        path = GetExeDirectory() + name;
+    }
     editor_.tableName = name;
     editor_.tableLoaded = false;
     editor_.charTable = CharTable{};

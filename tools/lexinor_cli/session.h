@@ -53,4 +53,11 @@ private:
     Dispatcher dispatcher_;
 };
 
+// Runs body on a fresh session configured with the global options; sets the exit code.
+template <typename Body>
+void RunCommand(CliContext& context, Body body) {
+    Session session;
+    context.exitCode = session.Configure(context.options) ? body(session) : kExitFailed;
+}
+
 }  // namespace lexinor::cli

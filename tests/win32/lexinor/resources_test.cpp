@@ -313,6 +313,10 @@ TEST(ResourcesTest, LangIniHasEveryKeyInEnglishAndPolish) {
                           "Working_LoadingText",
                           "Info_LoadingTextOK",
                           "Error_LoadingTextFailed",
+                          "Info_EntriesChanged",
+                          "Info_RowsNotUsed",
+                          "Error_LoadingTextUtf8",
+                          "Error_LoadingTextLineEnds",
                           "RecordsFound"};
     IniFile english;
     IniFile polish;

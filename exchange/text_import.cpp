@@ -1,0 +1,114 @@
+#include "exchange/text_import.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "exchange/text_exchange.h"
+
+namespace lexinor {
+namespace {
+
+// The bytes the reader parses: up to the first zero byte.
+std::string_view TextOf(std::span<const uint8_t> bytes) {
+    const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+    return {reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::size_t>(zero - bytes.begin())};
+}
+
+ImportProblem FileProblem(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        return ImportProblem::ByteOrderMark;
+    }
+    if (text.find('\n') != std::string_view::npos && text.find("\r\n") == std::string_view::npos) {
+        return ImportProblem::LfLineEnds;
+    }
+    return ImportProblem::None;
+}
+
+}  // namespace
+
+uint32_t ParseEntryId(std::string_view cell) {
+    if (cell.empty() || cell.size() > 10 || cell[0] == '0') {
+        return 0;
+    }
+    uint64_t value = 0;
+    for (const char c : cell) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value > UINT32_MAX ? 0 : static_cast<uint32_t>(value);
+}
+
+ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes) {
+    ImportPlan plan;
+    plan.refused = FileProblem(TextOf(bytes));
+    if (plan.Refused()) {
+        return plan;
+    }
+    // The list's row of each entry number; the user may have sorted it by any column.
+    const int rows = list.GetRowCount();
+    const auto entries = static_cast<std::size_t>(rows);
+    std::vector<int> rowOf(entries + 1, -1);
+    for (int r = 0; r < rows; ++r) {
+        const uint32_t id = ParseEntryId(list.GetCellText(kColumnId, r));
+        if (id >= 1 && id <= entries && rowOf[id] < 0) {
+            rowOf[id] = r;
+        }
+    }
+    std::vector<std::size_t> lineOf(entries + 1, 0);  // the line that gave the entry its row
+
+    ForEachTextRow(bytes, [&](const TextRowView& row) {
+        // A blank line gives nothing and asks for nothing.
+        if (row.fields <= 1 && row.cells[kColumnId].empty() && !row.endsInLoneCr &&
+            !row.afterLoneCr) {
+            return;
+        }
+        const uint32_t id = ParseEntryId(row.cells[kColumnId]);
+        ImportProblem problem = ImportProblem::None;
+        if (row.endsInLoneCr || row.afterLoneCr) {
+            problem = ImportProblem::LoneCr;
+        } else if (row.fields < static_cast<std::size_t>(kColumnCount)) {
+            problem = ImportProblem::NoText;
+        } else if (id == 0 || id > entries || rowOf[id] < 0) {
+            problem = ImportProblem::UnknownId;
+        } else if (lineOf[id] != 0) {
+            problem = ImportProblem::DuplicateId;
+        }
+        if (problem != ImportProblem::None) {
+            if (plan.rowsNotUsed++ == 0) {
+                plan.firstUnusedRow = {problem, row.line, std::string(row.cells[kColumnId]),
+                                       problem == ImportProblem::DuplicateId ? lineOf[id] : 0};
+            }
+            return;
+        }
+        lineOf[id] = row.line;
+        ++plan.rowsUsed;
+        const std::string_view text = row.cells[kColumnValue];
+        if (list.GetCellText(kColumnValue, rowOf[id]) != text) {
+            plan.changes.push_back({rowOf[id], std::string(text)});
+        }
+    });
+
+    for (std::size_t id = 1; id <= entries; ++id) {
+        if (rowOf[id] >= 0 && lineOf[id] == 0 && plan.entriesWithoutRow++ == 0) {
+            plan.firstMissingEntry = {ImportProblem::MissingEntry, 0, std::to_string(id), 0};
+        }
+    }
+    return plan;
+}
+
+void ApplyTextImport(EntryList& list, const ImportPlan& plan) {
+    if (plan.changes.empty()) {
+        return;
+    }
+    list.SetRedraw(false);
+    for (const TextChange& change : plan.changes) {
+        list.SetCellText(change.text, kColumnValue, change.row);
+    }
+    list.AutoSizeColumns();
+    list.SetRedraw(true);
+}
+
+}  // namespace lexinor

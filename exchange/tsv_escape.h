@@ -1,0 +1,16 @@
+#pragma once
+// Texts in output that scripts parse (--tsv, --dry-run): TAB, CR and LF inside a text are
+// shown as \t, \r and \n, and a backslash as \\, so that every record is one line of
+// TAB-separated fields and reads back unambiguously.
+
+#include <string>
+#include <string_view>
+
+namespace lexinor {
+
+[[nodiscard]] std::string EscapeTsvField(std::string_view text);
+
+// The inverse; a backslash before any other character, or at the end, stays as it is.
+[[nodiscard]] std::string UnescapeTsvField(std::string_view text);
+
+}  // namespace lexinor

@@ -1,0 +1,381 @@
+// The commands that move texts between a language file and a text file: export, import,
+// verify.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/code_page.h"
+#include "core/language_file.h"
+#include "exchange/text_exchange.h"
+#include "exchange/text_import.h"
+#include "exchange/tsv_escape.h"
+#include "tools/lexinor_cli/cli.h"
+#include "tools/lexinor_cli/session.h"
+
+namespace lexinor::cli {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// --encoding and --codepage: how the text file's bytes relate to the list's 8-bit texts.
+struct Encoding {
+    std::string name;  // empty: the text file holds the code-page bytes as they are
+    unsigned codePage = kDefaultCodePage;
+    [[nodiscard]] bool Utf8() const { return !name.empty(); }
+};
+
+void AddEncodingOptions(CLI::App* command, Encoding& encoding) {
+    CLI::Option* name =
+        command
+            ->add_option("--encoding", encoding.name,
+                         "utf-8: the text file is UTF-8, converted from or to the code page")
+            ->check(CLI::IsMember({"utf-8", "utf8"}, CLI::ignore_case))
+            ->type_name("utf-8");
+    command
+        ->add_option("--codepage", encoding.codePage,
+                     "the code page of the language file's texts (default 1252)")
+        ->check([](const std::string& value) {
+            unsigned codePage = 0;
+            const bool number = CLI::detail::lexical_cast(value, codePage);
+            return number && IsSupportedCodePage(codePage)
+                       ? std::string()
+                       : "not a code page this tool converts (874, 1250 to 1254, 1256, 1257)";
+        })
+        ->type_name("N")
+        ->needs(name);
+}
+
+std::string_view AsText(std::span<const uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// "line N (ID x)" for a byte position in a text exchange file.
+std::string LineAt(std::string_view text, std::size_t position) {
+    position = std::min(position, text.size());
+    const std::size_t line = static_cast<std::size_t>(std::count(
+                                 text.begin(), text.begin() + static_cast<long>(position), '\n')) +
+                             1;
+    const std::size_t start = text.rfind('\n', position == 0 ? 0 : position - 1);
+    const std::size_t from = start == std::string_view::npos || position == 0 ? 0 : start + 1;
+    const std::size_t end = text.find_first_of("\t\r\n", from);
+    const std::string_view id = text.substr(from, end == std::string_view::npos ? end : end - from);
+    return "line " + std::to_string(line) + (id.empty() ? "" : " (ID " + std::string(id) + ")");
+}
+
+// A code-page text for a UTF-8 terminal: bytes the code page leaves undefined as \xNN.
+std::string ToUtf8ForDisplay(std::string_view text, unsigned codePage) {
+    std::string out;
+    std::string part;
+    while (true) {
+        const ConvertResult r = CodePageToUtf8(text, codePage, part);
+        if (r.ok()) {
+            return out + part;
+        }
+        if (!CodePageToUtf8(text.substr(0, r.position), codePage, part).ok()) {
+            return out + std::string(text);
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(r.character));
+        out += part + hex;
+        text.remove_prefix(r.position + 1);
+    }
+}
+
+std::string Describe(const ImportFinding& finding, std::size_t entries) {
+    const std::string line = "line " + std::to_string(finding.line);
+    switch (finding.problem) {
+        case ImportProblem::NoText:
+            return line + ": no text field (a line is ID TAB label TAB text)";
+        case ImportProblem::LoneCr:
+            return line + (finding.id.empty() ? "" : " (ID " + finding.id + ")") +
+                   ": cut apart by a CR without LF";
+        case ImportProblem::UnknownId:
+            return line + ": ID \"" + finding.id + "\" is not an entry's number (1 to " +
+                   std::to_string(entries) + ")";
+        case ImportProblem::DuplicateId:
+            return line + ": ID " + finding.id + " was given before, on line " +
+                   std::to_string(finding.firstLine);
+        case ImportProblem::MissingEntry:
+            return "no line gives entry ID " + finding.id;
+        default:
+            return "cannot be imported";
+    }
+}
+
+struct ExportArguments {
+    std::string file;
+    std::string out;
+    Encoding encoding;
+    bool dryRun = false;
+};
+
+int Export(Session& session, const ExportArguments& a) {
+    if (!session.Open(a.file)) {
+        return kExitFailed;
+    }
+    const TableEntryList& list = session.list();
+    // Texts with a TAB or CR cannot pass through the text file unchanged.
+    for (int r = 0; r < list.GetRowCount(); ++r) {
+        for (const int column : {kColumnLabel, kColumnValue}) {
+            const std::string chars = SeparatorsIn(list.GetCellText(column, r));
+            if (!chars.empty()) {
+                Complain("warning: ID " + list.GetCellText(kColumnId, r) + ": the " +
+                         (column == kColumnValue ? "text" : "label") + " holds " + chars +
+                         " and will not read back unchanged");
+            }
+        }
+    }
+    if (list.GetRowCount() == 0) {
+        Complain(FileError(a.out, "", session.UiText("Error_SaveFailed")));
+        return kExitFailed;
+    }
+    std::vector<uint8_t> bytes = BuildListText(list);
+    if (a.encoding.Utf8()) {
+        std::string utf8;
+        const ConvertResult r = CodePageToUtf8(AsText(bytes), a.encoding.codePage, utf8);
+        if (!r.ok()) {
+            Complain(FileError(a.file, LineAt(AsText(bytes), r.position) +
+                                           " of the export: " + DescribeRefusedCharacter(r, false) +
+                                           " has no character in code page " +
+                                           std::to_string(a.encoding.codePage)) +
+                     "; nothing was written");
+            return kExitFailed;
+        }
+        bytes.assign(utf8.begin(), utf8.end());
+    }
+    if (a.dryRun) {
+        Say(std::to_string(list.GetRowCount()) + " lines, " + std::to_string(bytes.size()) +
+            " bytes would be written to " + a.out);
+        return kExitOk;
+    }
+    std::string reason;
+    if (!WriteOutputFile(a.out, bytes, reason)) {
+        Complain(FileError(a.out, reason, session.UiText("Error_SaveFailed")));
+        return kExitFailed;
+    }
+    if (a.out != "-") {
+        Say(session.UiText("Info_TextSaveOK"));
+    }
+    return kExitOk;
+}
+
+struct ImportArguments {
+    std::string file;
+    std::string in;
+    Encoding encoding;
+    bool partial = false;
+    bool dryRun = false;
+};
+
+// Prints what the import would change, one entry a line in entry order.
+void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& encoding) {
+    const TableEntryList& list = session.list();
+    std::vector<std::pair<uint32_t, const TextChange*>> changes;
+    changes.reserve(plan.changes.size());
+    for (const TextChange& change : plan.changes) {
+        changes.emplace_back(ParseEntryId(list.GetCellText(kColumnId, change.row)), &change);
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto show = [&](const std::string& text) {
+        const std::string escaped = EscapeTsvField(text);
+        return encoding.Utf8() ? ToUtf8ForDisplay(escaped, encoding.codePage) : escaped;
+    };
+    std::string out;
+    for (const auto& [id, change] : changes) {
+        out += show(list.GetCellText(kColumnId, change->row)) + "\t" +
+               show(list.GetCellText(kColumnLabel, change->row)) + "\t" +
+               show(list.GetCellText(kColumnValue, change->row)) + "\t" + show(change->text) + "\n";
+    }
+    if (!WriteOut(stdout, out)) {
+        Complain("cannot write to standard output");
+    }
+}
+
+int Import(Session& session, const ImportArguments& a) {
+    if (!session.Open(a.file)) {
+        return kExitFailed;
+    }
+    const std::string inName = a.in == "-" ? std::string("standard input") : a.in;
+    const auto fail = [&](const std::string& what) {
+        Complain(FileError(inName, what) + "; nothing was saved");
+        return kExitFailed;
+    };
+    std::vector<uint8_t> bytes;
+    if (a.in == "-" ? !ReadAll(stdin, bytes) : !ReadTextFile(a.in, bytes)) {
+        Complain(FileError(inName, a.in == "-" ? "" : ReadProblem(a.in),
+                           session.UiText("Error_LoadingTextFailed")) +
+                 "; nothing was saved");
+        return kExitFailed;
+    }
+    const std::string_view raw = AsText(bytes);
+    if (a.encoding.Utf8()) {
+        const std::string_view text =
+            raw.starts_with(kByteOrderMark) ? raw.substr(kByteOrderMark.size()) : raw;
+        std::string converted;
+        const ConvertResult r = Utf8ToCodePage(text, a.encoding.codePage, converted);
+        if (r.status == ConvertStatus::InvalidUtf8) {
+            return fail(LineAt(text, r.position) + ": not UTF-8 (byte " +
+                        std::to_string(r.position + 1) + " of the text)");
+        }
+        if (!r.ok()) {
+            return fail(LineAt(text, r.position) + ": " + DescribeRefusedCharacter(r, true) +
+                        " is not in code page " + std::to_string(a.encoding.codePage));
+        }
+        bytes.assign(converted.begin(), converted.end());
+    } else if (!raw.starts_with(kByteOrderMark) && FindInvalidUtf8(raw) == std::string_view::npos &&
+               std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; })) {
+        Complain("warning: " + inName + " reads as UTF-8; if it is, give --encoding utf-8");
+    }
+
+    const ImportPlan plan = PlanTextImport(session.list(), bytes);
+    const std::size_t entries = static_cast<std::size_t>(session.list().GetRowCount());
+    if (plan.refused == ImportProblem::ByteOrderMark) {
+        return fail(
+            "starts with a UTF-8 byte-order mark: its texts are not in the code page "
+            "(give --encoding utf-8 to convert them)");
+    }
+    if (plan.refused == ImportProblem::LfLineEnds) {
+        return fail("its lines end in LF, not in CR LF as the export writes them");
+    }
+    if (!a.partial) {
+        if (plan.rowsNotUsed > 0) {
+            return fail(Describe(plan.firstUnusedRow, entries));
+        }
+        if (plan.entriesWithoutRow > 0) {
+            std::string more;
+            if (plan.entriesWithoutRow > 1) {
+                more = " (nor " + std::to_string(plan.entriesWithoutRow - 1) + " more entries)";
+            }
+            return fail(Describe(plan.firstMissingEntry, entries) + more +
+                        "; --partial imports a file that gives only some entries");
+        }
+    }
+    if (a.dryRun) {
+        PrintChanges(session, plan, a.encoding);
+        return kExitOk;
+    }
+    Editor& editor = session.editor();
+    if (plan.changes.empty()) {
+        // Saving anyway would replace the only backup with a copy of the same texts.
+        Say(ImportSummary(editor, 0, plan.rowsNotUsed));
+        Say("No text changed; " + a.file + " was not saved.");
+        return kExitOk;
+    }
+    ApplyTextImport(session.list(), plan);
+    editor.documentChanged = true;
+    Say(ImportSummary(editor, plan.changes.size(), plan.rowsNotUsed));
+    return session.Save();
+}
+
+// The file a save would write for the rows of the list, without writing it.
+bool SaveImage(Session& session, std::vector<uint8_t>& image) {
+    const Editor& editor = session.editor();
+    TableEntryList list = session.list();
+    list.SortByColumn(kColumnId, true, true);
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < editor.header.entryCount; ++i) {
+        texts.push_back(list.GetCellText(kColumnValue, static_cast<int>(i)));
+    }
+    std::vector<uint8_t> fileBytes = editor.fileBytes;
+    const BuildResult built = BuildLanguageImage(
+        fileBytes, texts, image, editor.tableLoaded ? &editor.charTable.shownToFile : nullptr);
+    if (built == BuildResult::Built) {
+        return true;
+    }
+    Complain(FileError(editor.documentPath, "",
+                       session.UiText(built == BuildResult::NoEntries ? "Error_ProcFailedSize"
+                                                                      : "Error_ProcFailedOffset")));
+    return false;
+}
+
+int Verify(Session& session, const std::string& path) {
+    if (!session.Open(path)) {
+        return kExitFailed;
+    }
+    std::vector<uint8_t> image;
+    if (!SaveImage(session, image)) {
+        return kExitFailed;
+    }
+    TableEntryList& list = session.list();
+    list.SortByColumn(kColumnId, true, true);
+    for (int row = 0; row < list.GetRowCount(); ++row) {
+        const std::string id = list.GetCellText(kColumnId, row);
+        if (const std::string chars = SeparatorsIn(list.GetCellText(kColumnValue, row));
+            !chars.empty()) {
+            Complain("entry " + id + " differs: its text holds " + chars +
+                     ", which the text file reads as a separator");
+            return kExitFailed;
+        }
+        if (const std::string chars = SeparatorsIn(list.GetCellText(kColumnLabel, row));
+            !chars.empty()) {
+            Complain("entry " + id + " differs: its label holds " + chars +
+                     ", which shifts the text on its line");
+            return kExitFailed;
+        }
+    }
+    const ImportPlan plan = PlanTextImport(list, BuildListText(list));
+    if (!plan.changes.empty()) {
+        Complain("entry " + list.GetCellText(kColumnId, plan.changes.front().row) +
+                 " differs: its text reads back changed");
+        return kExitFailed;
+    }
+    if (plan.entriesWithoutRow > 0 || plan.rowsNotUsed > 0) {
+        Complain("entry " +
+                 (plan.entriesWithoutRow > 0 ? plan.firstMissingEntry.id : plan.firstUnusedRow.id) +
+                 " differs: its line is not read back");
+        return kExitFailed;
+    }
+    Say("verify: all " + std::to_string(list.GetRowCount()) +
+        " entries pass through a text file unchanged");
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddExchangeCommands(CLI::App& app, CliContext& context) {
+    const auto exportArgs = std::make_shared<ExportArguments>();
+    CLI::App* exportCommand = app.add_subcommand("export", "all texts to a text file");
+    exportCommand->add_option("FILE", exportArgs->file, "the language file")->required();
+    exportCommand->add_option("OUT", exportArgs->out, "the text file; - for standard output")
+        ->required();
+    AddEncodingOptions(exportCommand, exportArgs->encoding);
+    exportCommand->add_flag("--dry-run", exportArgs->dryRun,
+                            "check and convert everything, write nothing");
+    exportCommand->callback([&context, exportArgs] {
+        RunCommand(context, [&](Session& s) { return Export(s, *exportArgs); });
+    });
+
+    const auto importArgs = std::make_shared<ImportArguments>();
+    CLI::App* import = app.add_subcommand(
+        "import",
+        "texts from a text file, matched to the entries by ID, then save with a .bak; strict: "
+        "every entry exactly one line, or nothing is saved");
+    import->add_option("FILE", importArgs->file, "the language file")->required();
+    import->add_option("IN", importArgs->in, "the text file; - for standard input")->required();
+    AddEncodingOptions(import, importArgs->encoding);
+    import->add_flag("--partial", importArgs->partial,
+                     "accept a file that gives only some entries; lines with other IDs, "
+                     "repeated IDs or no text change nothing");
+    import->add_flag("--dry-run", importArgs->dryRun,
+                     "change nothing; print ID TAB label TAB old TAB new for each entry whose "
+                     "text would change, with TAB, CR, LF and \\ escaped");
+    import->callback([&context, importArgs] {
+        RunCommand(context, [&](Session& s) { return Import(s, *importArgs);
+});
+}  // namespace lexinor::cli
+);
+
+const auto verifyFile = std::make_shared<std::string>();
+CLI::App* verify =
+    app.add_subcommand("verify", "whether every text passes through a text file unchanged");
+verify->add_option("FILE", *verifyFile, "the language file")->required();
+verify->callback([&context, verifyFile] {
+    RunCommand(context, [&](Session& s) { return Verify(s, *verifyFile); });
+});
+}
+
+}  // namespace lexinor::cli
