@@ -55,6 +55,10 @@ ExpandFileResult ExpandArchiveFile(const std::string& path) {
         if (ReadFileBytes(path, archive.data(), length, 0) != 0) {
             return ExpandFileResult::OpenFailed;
         }
+        // Another run may have expanded the file since its header was read.
+        if (!HasJdlzMagic(ReadJdlzHeader(archive))) {
+            return ExpandFileResult::NotJdlz;
+        }
         // Refused on its header before anything of its claimed size is allocated.
         size = JdlzExpandedSize(archive);
         if (size == 0) {

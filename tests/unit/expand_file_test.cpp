@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "core/replace_file.h"
@@ -180,6 +183,68 @@ TEST(ExpandArchiveFile, AFailedWriteLeavesTheArchiveWhole) {
     EXPECT_EQ(test::ReadBytes(path), archive);
     EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"GlobalB.lzc"});
 }
+
+#ifndef _WIN32
+TEST(ExpandArchiveFile, AKillAtAnyMomentLeavesTheArchiveOrTheExpandedFileWhole) {
+    Bytes plain;
+    for (uint32_t i = 0; plain.size() < (1u << 20); ++i) {
+        const std::string line = "record " + std::to_string(i * 7919u % 100003u) + "\n";
+        plain.insert(plain.end(), line.begin(), line.end());
+    }
+    const Bytes archive = CompressJdlz(plain);
+    TempDir dir;
+    const auto path = dir.File("GlobalB.lzc");
+    test::WriteBytes(path, archive);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(ExpandArchiveFile(path), ExpandFileResult::Done);
+    const auto expandTime = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    int archiveSeen = 0;
+    int expandedSeen = 0;
+    for (uint32_t round = 0; round < 40; ++round) {
+        test::WriteBytes(path, archive);
+        test::KillAtRandomMoment(round, expandTime * 3 / 2 + std::chrono::microseconds(100),
+                                 plain.size(), [&] { static_cast<void>(ExpandArchiveFile(path)); });
+        const Bytes now = test::ReadBytes(path);
+        if (now == archive) {
+            ++archiveSeen;
+        } else {
+            ++expandedSeen;
+            EXPECT_EQ(now, plain) << "round " << round;
+        }
+    }
+    EXPECT_GT(archiveSeen, 0);
+    EXPECT_GT(expandedSeen, 0);
+    test::WriteBytes(path, archive);
+    EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::Done);
+    EXPECT_EQ(test::ReadBytes(path), plain);
+}
+
+// Two runs on one file at once: each expands it or finds it expanded; none reports a failure.
+TEST(ExpandArchiveFile, ConcurrentRunsEachSucceed) {
+    const Bytes plain = Plain();
+    const Bytes archive = CompressJdlz(plain);
+    TempDir dir;
+    const auto path = dir.File("GlobalB.lzc");
+    for (int round = 0; round < 60; ++round) {
+        test::WriteBytes(path, archive);
+        const auto run = [&] {
+            const auto result = ExpandArchiveFile(path);
+            return result == ExpandFileResult::Done || result == ExpandFileResult::NotJdlz;
+        };
+        const pid_t other = ::fork();
+        if (other == 0) {
+            ::_exit(run() ? 0 : 1);
+        }
+        EXPECT_TRUE(run()) << "round " << round;
+        int status = 0;
+        ::waitpid(other, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        EXPECT_EQ(test::ReadBytes(path), plain) << "round " << round;
+    }
+    EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"GlobalB.lzc"});
+}
+#endif
 
 }  // namespace
 }  // namespace lexinor

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "core/file_functions.h"
@@ -291,6 +292,35 @@ TEST(InstallJournal, AJournalThatCannotBeReadOrIsDamagedStopsTheInstall) {
         }
     }
 }
+
+#ifndef _WIN32
+TEST(RunInstaller, AKillAtAnyMomentLeavesTheOldOrTheNewDataWhole) {
+    InstallerFixture f;
+    f.WriteExpandedData();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(f.Run(f.game, f.carFile));
+    const auto installTime = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    const Bytes installed = f.WithSampleInSlot1();
+    int oldSeen = 0;
+    int newSeen = 0;
+    for (uint32_t round = 0; round < 24; ++round) {
+        f.WriteExpandedData();
+        test::KillAtRandomMoment(round, installTime * 3 / 2 + std::chrono::microseconds(100),
+                                 f.image.size(),
+                                 [&] { static_cast<void>(f.Run(f.game, f.carFile)); });
+        const Bytes now = test::ReadBytes(f.data);
+        if (now == f.image) {
+            ++oldSeen;
+        } else {
+            ++newSeen;
+            EXPECT_EQ(now, installed) << "round " << round;
+        }
+    }
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace lexinor

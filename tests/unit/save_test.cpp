@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -205,6 +206,59 @@ TEST(SaveTest, APathWhoseBackupNameDoesNotFitIsSavedWithoutBackup) {
     // No backup and no other file was made.
     EXPECT_EQ(Names(f.dir), (std::vector<std::string>{"lang.ini", name}));
 }
+
+#ifndef _WIN32
+// Killed at any moment of a save, the file holds the whole old or the whole new image, and the
+// older backup is replaced only once the new image is in place.
+TEST(SaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
+    LanguageFixture doc;
+    for (uint32_t i = 0; i < 5000; ++i) {
+        doc.hashes.push_back(i * 2654435761u);
+        doc.texts.push_back("text number " + std::to_string(i) + " of a file big enough to kill");
+    }
+    const auto before = doc.Build();
+    const auto older = Bytes("an older backup");
+    EditorFixture f;
+    const std::string path = f.OpenBytes(before);
+    f.Activate(0);
+    f.Apply("changed");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(f.editor.SaveFile());
+    // Kills spread over a little more than one save takes here.
+    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    const auto after = ReadBytes(path);
+    ASSERT_NE(after, before);
+
+    int oldSeen = 0;
+    int newSeen = 0;
+    for (uint32_t round = 0; round < 40; ++round) {
+        WriteBytes(path, before);
+        WriteBytes(path + ".bak", older);
+        KillAtRandomMoment(round, saveTime * 3 / 2 + std::chrono::microseconds(100), after.size(),
+                           [&] { static_cast<void>(f.editor.SaveFile()); });
+        const auto now = ReadBytes(path);
+        const auto backup = ReadBytes(path + ".bak");
+        if (now == before) {
+            ++oldSeen;
+            EXPECT_EQ(backup, older) << "round " << round;
+        } else {
+            ++newSeen;
+            EXPECT_EQ(now, after) << "round " << round;
+            EXPECT_TRUE(backup == older || backup == before) << "round " << round;
+        }
+    }
+    // Both outcomes occur, so the kills did land inside the save.
+    EXPECT_GT(oldSeen, 0);
+    EXPECT_GT(newSeen, 0);
+    // Temporary files a kill left behind do not stop the next save.
+    WriteBytes(path, before);
+    f.Save();
+    EXPECT_EQ(f.status.Part(0), Ui("Info_SaveOK"));
+    EXPECT_EQ(ReadBytes(path), after);
+    EXPECT_EQ(ReadBytes(path + ".bak"), before);
+}
+#endif
 
 }  // namespace
 }  // namespace lexinor::test

@@ -4,6 +4,7 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,34 @@ bool RunsWithin(std::chrono::seconds limit, const std::function<bool()>& body) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void KillAtRandomMoment(uint32_t seed, std::chrono::microseconds maxDelay, uint64_t maxFileSize,
+                        const std::function<void()>& body) {
+    std::mt19937 random(seed);
+    const bool bySizeLimit = (seed & 1) != 0;
+    const auto delay = std::chrono::microseconds(
+        std::uniform_int_distribution<int64_t>(0, maxDelay.count() - 1)(random));
+    const auto limit = std::uniform_int_distribution<uint64_t>(1, maxFileSize - 1)(random);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("cannot fork");
+    }
+    if (child == 0) {
+        if (bySizeLimit) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit rl{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &rl);
+        }
+        body();
+        ::_exit(0);
+    }
+    if (!bySizeLimit) {
+        std::this_thread::sleep_for(delay);
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
 }
 #endif
 

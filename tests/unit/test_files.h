@@ -39,6 +39,12 @@ std::vector<uint8_t> Bytes(const std::string& text);
 // Runs body in a child process; true when it returned true there within the time limit. A
 // child that hangs is killed.
 bool RunsWithin(std::chrono::seconds limit, const std::function<bool()>& body);
+
+// Runs body in a child process that is ended at a moment chosen from seed: by SIGKILL after a
+// delay below maxDelay, or, for odd seeds, by a file size limit below maxFileSize, which kills
+// it at the write that crosses the limit.
+void KillAtRandomMoment(uint32_t seed, std::chrono::microseconds maxDelay, uint64_t maxFileSize,
+                        const std::function<void()>& body);
 #endif
 
 // Makes one step of every replace fail, or fixes the temporary names, until it goes out of scope.
