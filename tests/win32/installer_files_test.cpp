@@ -13,7 +13,10 @@
 #include "headless/scripted_folder_dialog.h"
 #include "installer/expand_file.h"
 #include "installer/installer.h"
+#include "installer/undo_journal.h"
+#include "tests/unit/installer_fixture.h"
 #include "tests/unit/test_files.h"
+#include "tools/jdlz/car_config_pack.h"
 
 namespace lexinor {
 namespace {
@@ -124,6 +127,39 @@ TEST(InstallerFiles, ALockedDataFileStopsTheInstallerWithItsPath) {
               "ERROR: Failed to open file: " + game.string() + "\\GLOBAL\\GlobalB.lzc");
     EXPECT_TRUE(dialogs.Calls().empty());
     EXPECT_EQ(test::ReadBytes(data), kArchive);
+}
+
+TEST(InstallerFiles, AJournalThatCannotBeReplacedStopsTheInstallWithNothingChanged) {
+    test::TempDir dir;
+    const std::string game = test::MakeGameFolder(dir);
+    const std::string data = test::DataFile(game);
+    const std::string journalPath = UndoJournalPath(data);
+    const CarRecord stock = test::MakeRecord("OLD", "sample_id", "sample_body", "Old", 7);
+    const CarRecord sample = test::MakeRecord("NEW", "sample_id", "sample_body", "New", 3);
+    const std::vector<uint8_t> image = test::MakeDataImage({stock});
+    test::WriteBytes(data, image);
+    UndoJournal journal;
+    (void)NoteInstall(journal, 4, stock, sample);
+    const std::vector<uint8_t> journalBytes = EncodeUndoJournal(journal);
+    test::WriteBytes(journalPath, journalBytes);
+    const std::string carFile = dir.File("new.u1car");
+    test::WriteBytes(carFile, PackCarConfig(sample, 0));
+
+    ScriptedFolderDialog folders;
+    ScriptedFileDialogs dialogs;
+    ScriptedMessages messages;
+    folders.QueueFolder(game);
+    dialogs.QueueAnswer(carFile);
+    {
+        // Readable, but not to be replaced while this handle is open.
+        Lock lock(journalPath);
+        ASSERT_TRUE(lock.Held());
+        RunInstaller(folders, dialogs, messages);
+    }
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0], "ERROR: Failed to write file: " + journalPath);
+    EXPECT_EQ(test::ReadBytes(data), image);
+    EXPECT_EQ(test::ReadBytes(journalPath), journalBytes);
 }
 
 }  // namespace

@@ -535,6 +535,22 @@ void OnRun(CLI::App* command, int& exitCode, std::shared_ptr<Args> args, int (*b
     command->callback([&exitCode, args, body] { exitCode = body(*args); });
 }
 
+struct Named {
+    const char* name;
+    const char* help;
+};
+
+// A command NAME IN OUT [--dry-run], each file - for a standard stream.
+void AddInOut(CLI::App& app, int& exitCode, const char* name, const std::string& help, Named in,
+              const std::string& out, int (*body)(const InOutArgs&)) {
+    auto a = std::make_shared<InOutArgs>();
+    auto* c = app.add_subcommand(name, help);
+    c->add_option(in.name, a->in, std::string(in.help) + ", or - for standard input")->required();
+    c->add_option("OUT", a->out, out + " to write, or - for standard output")->required();
+    c->add_flag("--dry-run", a->dryRun, "write nothing");
+    OnRun(c, exitCode, a, body);
+}
+
 }  // namespace
 
 void AddCommands(CLI::App& app, int& exitCode) {
@@ -620,33 +636,14 @@ void AddCommands(CLI::App& app, int& exitCode) {
         c->add_flag("--dry-run", a->dryRun, "write nothing");
         OnRun(c, exitCode, a, &Pack);
     }
-    {
-        auto a = std::make_shared<InOutArgs>();
-        auto* c = app.add_subcommand(
-            "unpack",
-            "Write the car record of a .u1car; prints its slot, the slot's offset and "
-            "the texts at 0, 64, 96 and 192 (not when OUT is -)");
-        c->add_option("CARFILE", a->in, "the .u1car, or - for standard input")->required();
-        c->add_option("OUT", a->out, "the record to write, or - for standard output")->required();
-        c->add_flag("--dry-run", a->dryRun, "write nothing");
-        OnRun(c, exitCode, a, &Unpack);
-    }
-    {
-        auto a = std::make_shared<InOutArgs>();
-        auto* c = app.add_subcommand("compress", "Write IN as a whole JDLZ archive");
-        c->add_option("IN", a->in, "the bytes to compress, or - for standard input")->required();
-        c->add_option("OUT", a->out, "the archive to write, or - for standard output")->required();
-        c->add_flag("--dry-run", a->dryRun, "write nothing");
-        OnRun(c, exitCode, a, &Compress);
-    }
-    {
-        auto a = std::make_shared<InOutArgs>();
-        auto* c = app.add_subcommand("decompress", "Expand a whole JDLZ archive");
-        c->add_option("IN", a->in, "the archive, or - for standard input")->required();
-        c->add_option("OUT", a->out, "the bytes to write, or - for standard output")->required();
-        c->add_flag("--dry-run", a->dryRun, "write nothing");
-        OnRun(c, exitCode, a, &Decompress);
-    }
+    AddInOut(app, exitCode, "unpack",
+             "Write the car record of a .u1car; prints its slot, the slot's offset and the "
+             "texts at 0, 64, 96 and 192 (not when OUT is -)",
+             {"CARFILE", "the .u1car"}, "the record", &Unpack);
+    AddInOut(app, exitCode, "compress", "Write IN as a whole JDLZ archive",
+             {"IN", "the bytes to compress"}, "the archive", &Compress);
+    AddInOut(app, exitCode, "decompress", "Expand a whole JDLZ archive", {"IN", "the archive"},
+             "the bytes", &Decompress);
 }
 
 }  // namespace lexinor::cli
