@@ -104,6 +104,10 @@ contains "$err" "other.bin: no JDLZ archive"
 
 # expand: results 0 to 4, each file afterwards.
 cp other.jdlz e0.lzc
+run 0 expand e0.lzc --dry-run
+contains "$out" "e0.lzc: would expand to 3216 bytes"
+cmp -s e0.lzc other.jdlz || fail "expand --dry-run changed the file"
+run 2 expand -
 run 0 expand e0.lzc
 contains "$out" "0 Done"
 cmp -s e0.lzc other.bin || fail "expand 0 did not leave the expanded bytes"

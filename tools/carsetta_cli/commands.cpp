@@ -246,9 +246,24 @@ int Check(const InstallArgs& a) {
 
 struct FileArgs {
     std::string file;
+    bool dryRun = false;
 };
 
 int Expand(const FileArgs& a) {
+    if (IsStandardStream(a.file)) {
+        Complain("expand works in place on a file; \"decompress - -\" expands a stream");
+        return kExitUsage;
+    }
+    if (a.dryRun) {
+        DataImage image;
+        if (!LoadData(a.file, image)) {
+            return kExitFailed;
+        }
+        Say(a.file + (image.compressed
+                          ? ": would expand to " + std::to_string(image.bytes.size()) + " bytes"
+                          : ": not compressed, would stay as it is"));
+        return kExitOk;
+    }
     const ExpandFileResult result = ExpandArchiveFile(a.file);
     const int number = static_cast<int>(result);
     Say(std::to_string(number) + " " + std::string(ExpandFileResultName(result)));
@@ -625,6 +640,7 @@ void AddCommands(CLI::App& app, int& exitCode) {
             "Expand a JDLZ file in place as Carsetta does; prints the result's number "
             "and name (0 Done, 3 NotJdlz: already expanded, others failed)");
         c->add_option("FILE", a->file, "the file to expand in place")->required();
+        c->add_flag("--dry-run", a->dryRun, "say what would happen, write nothing");
         OnRun(c, exitCode, a, &Expand);
     }
     {
