@@ -3,7 +3,7 @@
 # GLOBAL\GlobalB.lzc is JDLZ compressed with six cars of our own, and demo\Lumen_Kestrel.u1car,
 # a tuned record for its slot 3. In Carsetta choose demo\game in the folder tree, then the .u1car.
 # With no DISPLAY it runs on an Xvfb of its own, chooses both through the dialogs, saves
-# screenshots of the folder dialog and of the outcome, prints their paths and ends.
+# screenshots of the folder dialog and of the outcome, and reports what it did.
 #   scripts/demo/carsetta.sh BUILD_DIR      (the win32 build folder)
 set -eu
 build=$(realpath "${1:?usage: carsetta.sh BUILD_DIR}")
@@ -27,16 +27,23 @@ make_demo() {
 }
 mkdir -p "$root"
 echo "Demo folder: $bin/demo (game\\GLOBAL\\GlobalB.lzc, Lumen_Kestrel.u1car)"
+[ -f "$root/prefix/.lexinor-ready" ] ||
+    echo "Making the Wine prefix in $root (once; it takes a while)"
 
 cd "$bin"
 if [ -n "${DISPLAY:-}" ]; then
     # The harness makes the prefix once (on a display of its own).
     LEXINOR_WINE_ROOT=$root "$src/cmake/wine-harness" run cmd /c exit >/dev/null 2>&1 || true
     make_demo
-    echo "Starting Carsetta; choose demo\\game as the game folder, then demo\\Lumen_Kestrel.u1car."
-    exec wine Carsetta.exe
+    echo "Starting Carsetta on $DISPLAY; choose demo\\game as the game folder, then demo\\Lumen_Kestrel.u1car."
+    set +e
+    wine Carsetta.exe >"$root/carsetta.log" 2>&1
+    rc=$?
+    echo "Carsetta ended with exit code $rc (Wine's messages: $root/carsetta.log)."
+    exit "$rc"
 fi
 
+echo "No DISPLAY: Carsetta runs on an Xvfb of its own and is driven through its dialogs."
 "$src/cmake/wine-harness" start "$root"
 use_harness_display "$root"
 make_demo
@@ -54,20 +61,53 @@ browser=$(wait_window '^Browse for Folder$') || { echo "Carsetta did not start" 
 focus "$browser"
 sleep 1
 import -window root "$shots/carsetta-demo-folder.png"
-echo "Screenshot: $shots/carsetta-demo-folder.png"
 
+echo "Choosing demo\\game in the folder tree"
 choose_in_folder_tree "$bin/demo/game"
 xdotool key Return
+message=
 if open=$(wait_window '^Open$'); then
+    echo "Choosing demo\\Lumen_Kestrel.u1car in the open dialog"
     focus "$open"
     sleep 0.3
     xdotool type --delay 10 "$(winpath "$car")"
     xdotool key Return
     # The outcome is a message box.
-    wait_message_box '^carsetta\.exe$' 100 >/dev/null || true
+    wait_message_box '^carsetta\.exe$' 100 >/dev/null && message=yes
     sleep 0.5
     import -window root "$shots/carsetta-demo-result.png"
-    echo "Screenshot: $shots/carsetta-demo-result.png"
     xdotool key Return
-    sleep 1
 fi
+rc=
+for _ in $(seq 1 50); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" && rc=0 || rc=$?
+        break
+    fi
+    sleep 0.2
+done
+
+data=$bin/demo/game/GLOBAL/GlobalB.lzc
+echo
+echo "Done."
+echo "  Game folder:  $bin/demo/game"
+if [ "$(head -c 4 "$data" 2>/dev/null)" = JDLZ ]; then
+    echo "  GlobalB.lzc:  still compressed"
+else
+    echo "  GlobalB.lzc:  expanded in place"
+fi
+echo "  Car file:     $car"
+echo "  Screenshots:  $shots/carsetta-demo-folder.png (the folder dialog)"
+if [ -n "$message" ]; then
+    echo "                $shots/carsetta-demo-result.png (Carsetta's message)"
+else
+    echo "  Carsetta showed no message (Wine's messages: $root/carsetta.log)"
+fi
+if [ -n "$rc" ]; then
+    echo "  Carsetta ended with exit code $rc after its message was confirmed."
+else
+    echo "  Carsetta did not end and was stopped."
+fi
+echo "  There is no display to show it on; with DISPLAY set, scripts/run carsetta leaves the"
+echo "  dialogs to you."
+[ -n "$message" ]

@@ -3,7 +3,7 @@
 # Labels.bin and a character table that config.ini names. Lexinor reads no command line: open
 # demo\Demo_English.bin with File > Open.
 # With no DISPLAY it runs on an Xvfb of its own, opens the demo file through the open dialog,
-# saves a screenshot, prints its path and ends.
+# saves a screenshot, closes it with File > Exit and reports what it did.
 #   scripts/demo/lexinor.sh BUILD_DIR      (the win32 build folder)
 set -eu
 build=$(realpath "${1:?usage: lexinor.sh BUILD_DIR}")
@@ -21,14 +21,21 @@ echo "Demo folder: $bin/demo (Demo_English.bin, Labels.bin, demo_chars.txt)"
 root=$build/wine-demo
 . "$src/scripts/lib/wine_gui.sh"
 wine_env "$root"
+[ -f "$root/prefix/.lexinor-ready" ] ||
+    echo "Making the Wine prefix in $root (once; it takes a while)"
 cd "$bin"
 if [ -n "${DISPLAY:-}" ]; then
     # The harness makes the prefix once (on a display of its own).
     LEXINOR_WINE_ROOT=$root "$src/cmake/wine-harness" run cmd /c exit >/dev/null 2>&1 || true
-    echo "Starting Lexinor; open demo\\Demo_English.bin with File > Open."
-    exec wine Lexinor.exe
+    echo "Starting Lexinor on $DISPLAY; open demo\\Demo_English.bin with File > Open."
+    set +e
+    wine Lexinor.exe >"$root/lexinor.log" 2>&1
+    rc=$?
+    echo "Lexinor ended with exit code $rc (Wine's messages: $root/lexinor.log)."
+    exit "$rc"
 fi
 
+echo "No DISPLAY: Lexinor runs on an Xvfb of its own and is driven through its menus."
 "$src/cmake/wine-harness" start "$root"
 use_harness_display "$root"
 wine Lexinor.exe >"$root/lexinor.log" 2>&1 &
@@ -42,19 +49,47 @@ trap stop EXIT
 main=$(wait_window '^Lexinor by Corvane$') || { echo "Lexinor did not start" >&2; exit 1; }
 focus "$main"
 sleep 0.5
+echo "Opening demo\\Demo_English.bin through File > Open"
 xdotool key alt+f
 sleep 0.5
 xdotool key o
+opened=
 if open=$(wait_window '^Open$'); then
     focus "$open"
     sleep 0.3
     path="Z:$bin/demo/Demo_English.bin"
     xdotool type --delay 10 "${path//\//\\}"
     xdotool key Return
-    wait_window 'Demo_English\.bin - Lexinor by Corvane$' >/dev/null || true
+    wait_window 'Demo_English\.bin - Lexinor by Corvane$' >/dev/null && opened=yes
     sleep 1
 fi
 mkdir -p "$build/screenshots"
 shot=$build/screenshots/lexinor-demo.png
 import -window root "$shot"
-echo "Screenshot: $shot"
+
+# Closed the way a user closes it; nothing was changed, so no question comes.
+focus "$main"
+xdotool key alt+f
+sleep 0.5
+xdotool key x
+closed=
+for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || { closed=yes; break; }
+    sleep 0.2
+done
+
+echo
+echo "Done."
+if [ -n "$opened" ]; then
+    echo "  Opened:     $bin/demo/Demo_English.bin (300 texts, labels and character table)"
+else
+    echo "  Opened:     nothing; the demo file did not open (Wine's messages: $root/lexinor.log)"
+fi
+echo "  Screenshot: $shot"
+if [ -n "$closed" ]; then
+    echo "  Lexinor was closed again with File > Exit: there is no display to leave it on."
+else
+    echo "  Lexinor did not end on File > Exit and was stopped: there is no display to leave it on."
+fi
+echo "  With a display (DISPLAY set), scripts/run leaves Lexinor open for you."
+[ -n "$opened" ]
