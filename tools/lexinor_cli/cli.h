@@ -30,6 +30,7 @@ struct CliContext {
 // Each command group adds its subcommands; their callbacks set context.exitCode.
 void AddDocumentCommands(CLI::App& app, CliContext& context);  // info, set, find
 void AddExchangeCommands(CLI::App& app, CliContext& context);  // export, import, verify
+void AddTranslationCommands(CLI::App& app, CliContext& context);  // diff, merge
 
 // Writes all bytes and flushes; false when the stream refused some.
 [[nodiscard]] bool WriteOut(std::FILE* stream, std::span<const uint8_t> bytes);

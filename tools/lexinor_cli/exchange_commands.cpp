@@ -13,6 +13,7 @@
 #include "exchange/text_import.h"
 #include "exchange/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
+#include "tools/lexinor_cli/po_commands.h"
 #include "tools/lexinor_cli/session.h"
 
 namespace lexinor::cli {
@@ -345,9 +346,6 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     AddEncodingOptions(exportCommand, exportArgs->encoding);
     exportCommand->add_flag("--dry-run", exportArgs->dryRun,
                             "check and convert everything, write nothing");
-    exportCommand->callback([&context, exportArgs] {
-        RunCommand(context, [&](Session& s) { return Export(s, *exportArgs); });
-    });
 
     const auto importArgs = std::make_shared<ImportArguments>();
     CLI::App* import = app.add_subcommand(
@@ -363,11 +361,20 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     import->add_flag("--dry-run", importArgs->dryRun,
                      "change nothing; print ID TAB label TAB old TAB new for each entry whose "
                      "text would change, with TAB, CR, LF and \\ escaped");
-    import->callback([&context, importArgs] {
-        RunCommand(context, [&](Session& s) { return Import(s, *importArgs);
-});
-}  // namespace lexinor::cli
-);
+    const auto po = AddPoOptions(*exportCommand, *import);
+    exportCommand->callback([&context, exportArgs, po] {
+        RunCommand(context, [&](Session& s) {
+            return po->Chosen()
+                       ? ExportPo(s, context.options, exportArgs->file, exportArgs->out, *po)
+                       : Export(s, *exportArgs);
+        });
+    });
+    import->callback([&context, importArgs, po] {
+        RunCommand(context, [&](Session& s) {
+            return po->Chosen() ? ImportPo(s, importArgs->file, importArgs->in, *po)
+                                : Import(s, *importArgs);
+        });
+    });
 
 const auto verifyFile = std::make_shared<std::string>();
 CLI::App* verify =

@@ -53,6 +53,7 @@ int Run(int argc, char** argv) {
 
     AddDocumentCommands(app, context);
     AddExchangeCommands(app, context);
+    AddTranslationCommands(app, context);
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,246 @@
+#include "exchange/po_exchange.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace lexinor {
+namespace {
+
+// Converts many texts in one call of the platform's converter (one call per text costs far
+// more than the conversion): joined by zero bytes, which no text holds and which convert to
+// themselves, and split again. On failure, failed is the index of the text refused.
+using Converter = ConvertResult (*)(std::string_view, unsigned, std::string&);
+
+ConvertResult ConvertAll(Converter convert, const std::vector<std::string_view>& texts,
+                         unsigned codePage, std::vector<std::string>& out, std::size_t& failed) {
+    out.clear();
+    if (texts.empty()) {
+        return {};
+    }
+    std::string joined;
+    std::vector<std::size_t> starts;
+    starts.reserve(texts.size());
+    for (const std::string_view text : texts) {
+        starts.push_back(joined.size());
+        joined.append(text);
+        joined.push_back('\0');
+    }
+    std::string converted;
+    const ConvertResult r = convert(joined, codePage, converted);
+    if (!r.ok()) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), r.position);
+        failed =
+            static_cast<std::size_t>(after - starts.begin()) - (after == starts.begin() ? 0 : 1);
+        return r;
+    }
+    out.reserve(texts.size());
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const std::size_t zero = converted.find('\0', from);
+        out.emplace_back(converted, from, zero - from);
+        from = zero + 1;
+    }
+    return r;
+}
+
+}  // namespace
+
+std::vector<std::string> PoContextsOf(const EntryList& list) {
+    std::vector<std::string> labels;
+    const int rows = list.GetRowCount();
+    labels.reserve(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        labels.push_back(list.GetCellText(kColumnLabel, r));
+    }
+    return UniqueNames(labels);
+}
+
+PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& request) {
+    PoExportResult result;
+    const std::vector<std::string> contexts = PoContextsOf(list);
+    const std::size_t rows = contexts.size();
+    std::vector<std::string> texts(rows);
+    for (std::size_t k = 0; k < rows; ++k) {
+        texts[k] = list.GetCellText(kColumnValue, static_cast<int>(k));
+    }
+    auto sourceOf = [&](std::size_t k) -> const std::string* {
+        if (!request.sources) {
+            return &texts[k];
+        }
+        return k < request.sources->size() && (*request.sources)[k] ? &*(*request.sources)[k]
+                                                                    : nullptr;
+    };
+    auto fail = [&](std::size_t row, bool inSource, const ConvertResult& conversion) {
+        result.ok = false;
+        result.failedRow = static_cast<int>(row);
+        result.failedInSource = inSource;
+        result.conversion = conversion;
+        return result;
+    };
+
+    // The label names are shown as they are and converted like the texts.
+    std::vector<std::string_view> views(contexts.begin(), contexts.end());
+    std::vector<std::string> utf8Contexts;
+    std::vector<std::string> utf8Sources;
+    std::vector<std::string> utf8Texts;
+    std::size_t failed = 0;
+    ConvertResult r = ConvertAll(CodePageToUtf8, views, request.codePage, utf8Contexts, failed);
+    if (!r.ok()) {
+        return fail(failed, false, r);
+    }
+    for (std::size_t k = 0; k < rows; ++k) {
+        const std::string* source = sourceOf(k);
+        views[k] = source ? std::string_view(*source) : std::string_view();
+    }
+    r = ConvertAll(CodePageToUtf8, views, request.codePage, utf8Sources, failed);
+    if (!r.ok()) {
+        return fail(failed, request.sources != nullptr, r);
+    }
+    if (!request.pot) {
+        views.assign(texts.begin(), texts.end());
+        r = ConvertAll(CodePageToUtf8, views, request.codePage, utf8Texts, failed);
+        if (!r.ok()) {
+            return fail(failed, false, r);
+        }
+    }
+
+    std::vector<PoOutMessage> messages(rows);
+    for (std::size_t k = 0; k < rows; ++k) {
+        PoOutMessage& m = messages[k];
+        m.comment = "ID " + list.GetCellText(kColumnId, static_cast<int>(k));
+        if (!sourceOf(k)) {
+            m.comment += "; not in the original";
+        }
+        m.context = std::move(utf8Contexts[k]);
+        m.source = std::move(utf8Sources[k]);
+        if (!request.pot) {
+            m.translation = std::move(utf8Texts[k]);
+        }
+        if (!PoLineFeedsAgree(m.source, m.translation)) {
+            result.lineFeedMismatches.push_back(static_cast<int>(k));
+        }
+    }
+    result.po = WritePoFile(request.header, messages);
+    return result;
+}
+
+PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
+                          const PoImportRequest& request) {
+    PoImportPlan plan;
+    PoReadResult read = ReadPoFile(bytes);
+    if (!read.ok) {
+        plan.ok = false;
+        plan.errorLine = read.errorLine;
+        plan.error = read.error;
+        return plan;
+    }
+    const std::vector<std::string> contexts = PoContextsOf(list);
+    // The PO file's contexts are UTF-8.
+    std::unordered_map<std::string, int> rowOf;
+    rowOf.reserve(contexts.size());
+    std::vector<std::string> utf8Contexts;
+    std::size_t failed = 0;
+    if (ConvertAll(CodePageToUtf8, {contexts.begin(), contexts.end()}, request.codePage,
+                   utf8Contexts, failed)
+            .ok()) {
+        for (std::size_t k = 0; k < contexts.size(); ++k) {
+            rowOf.emplace(std::move(utf8Contexts[k]), static_cast<int>(k));
+        }
+    } else {
+        // A name the code page cannot give in UTF-8 is no message's msgctxt; the others are.
+        for (std::size_t k = 0; k < contexts.size(); ++k) {
+            std::string utf8;
+            if (CodePageToUtf8(contexts[k], request.codePage, utf8).ok()) {
+                rowOf.emplace(std::move(utf8), static_cast<int>(k));
+            }
+        }
+    }
+    std::vector<std::size_t> lineOfRow(contexts.size(), 0);
+    // The messages whose msgstr goes to an entry, and the entry's row.
+    std::vector<const PoMessage*> taken;
+    std::vector<int> takenRows;
+
+    auto notUsed = [&](PoUnused why, const PoMessage& m, std::size_t firstLine) {
+        ++plan.messagesNotUsed;
+        if (plan.firstUnused == PoUnused::None) {
+            plan.firstUnused = why;
+            plan.firstUnusedLine = m.line;
+            plan.firstUnusedContext = m.context.value_or("");
+            plan.firstUnusedFirstLine = firstLine;
+        }
+    };
+    for (PoMessage& m : read.messages) {
+        if (!m.context) {
+            notUsed(PoUnused::NoContext, m, 0);
+            continue;
+        }
+        const auto at = rowOf.find(*m.context);
+        if (at == rowOf.end()) {
+            notUsed(PoUnused::UnknownContext, m, 0);
+            continue;
+        }
+        const int row = at->second;
+        const auto k = static_cast<std::size_t>(row);
+        if (lineOfRow[k] != 0) {
+            notUsed(PoUnused::Duplicate, m, lineOfRow[k]);
+            continue;
+        }
+        lineOfRow[k] = m.line;
+        ++plan.messagesUsed;
+        if (m.fuzzy && !request.useFuzzy) {
+            ++plan.fuzzySkipped;
+            continue;
+        }
+        if (m.str.empty()) {
+            ++plan.emptyKept;
+            continue;
+        }
+        taken.push_back(&m);
+        takenRows.push_back(row);
+    }
+
+    std::vector<std::string_view> views;
+    views.reserve(taken.size());
+    for (const PoMessage* m : taken) {
+        views.emplace_back(m->str);
+    }
+    std::vector<std::string> converted;
+    const ConvertResult r = ConvertAll(Utf8ToCodePage, views, request.codePage, converted, failed);
+    if (!r.ok()) {
+        const int row = takenRows[failed];
+        const std::size_t line = taken[failed]->line;
+        plan = PoImportPlan{};
+        plan.ok = false;
+        plan.errorLine = line;
+        plan.error = "ID " + list.GetCellText(kColumnId, row) + ": " +
+                     (r.status == ConvertStatus::InvalidUtf8
+                          ? std::string("the msgstr is not UTF-8")
+                          : DescribeRefusedCharacter(r, true) + " is not in code page " +
+                                std::to_string(request.codePage));
+        return plan;
+    }
+    for (std::size_t k = 0; k < converted.size(); ++k) {
+        if (converted[k] != list.GetCellText(kColumnValue, takenRows[k])) {
+            plan.changes.push_back({takenRows[k], std::move(converted[k])});
+        }
+    }
+    for (std::size_t k = 0; k < contexts.size(); ++k) {
+        if (lineOfRow[k] == 0) {
+            ++plan.entriesWithoutMessage;
+            if (plan.firstRowWithoutMessage < 0) {
+                plan.firstRowWithoutMessage = static_cast<int>(k);
+            }
+        }
+    }
+    return plan;
+}
+
+void ApplyPoImport(EntryList& list, const PoImportPlan& plan) {
+    list.SetRedraw(false);
+    for (const PoTextChange& change : plan.changes) {
+        list.SetCellText(change.text, kColumnValue, change.row);
+    }
+    list.SetRedraw(true);
+}
+
+}  // namespace lexinor

@@ -1,0 +1,91 @@
+#pragma once
+// The entry list to and from a gettext PO file. A message per row: msgctxt the row's Label
+// cell (the label name, or the hash as the list shows it) made unique, msgid the source text,
+// msgstr the row's text, and an extracted comment with the row's ID. Texts are the list's
+// (the character table already applied), converted between the code page and UTF-8.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/code_page.h"
+#include "editor/entry_list.h"
+#include "exchange/po_file.h"
+
+namespace lexinor {
+
+// The msgctxt of every row, in row order.
+[[nodiscard]] std::vector<std::string> PoContextsOf(const EntryList& list);
+
+struct PoExportRequest {
+    bool pot = false;  // every msgstr empty
+    unsigned codePage = kDefaultCodePage;
+    PoHeaderFields header;
+    // One per row: the source text, or nullopt where the original has no such entry (the
+    // msgid is then empty). Without sources, each row's own text is its source.
+    const std::vector<std::optional<std::string>>* sources = nullptr;
+};
+
+struct PoExportResult {
+    bool ok = true;
+    // When not ok: the row whose text the code page cannot give in UTF-8, and which text.
+    int failedRow = -1;
+    bool failedInSource = false;
+    ConvertResult conversion;
+    std::string po;
+    // Rows that gettext's tools will refuse: source and text differ in a leading or trailing
+    // line feed.
+    std::vector<int> lineFeedMismatches;
+};
+
+[[nodiscard]] PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& request);
+
+struct PoImportRequest {
+    bool useFuzzy = false;  // fuzzy messages are skipped otherwise
+    unsigned codePage = kDefaultCodePage;
+};
+
+enum class PoUnused {
+    None,
+    NoContext,       // a message without msgctxt
+    UnknownContext,  // its msgctxt names no entry
+    Duplicate,       // a second message for an entry
+};
+
+struct PoTextChange {
+    int row = 0;
+    std::string text;  // in the code page
+};
+
+struct PoImportPlan {
+    // False when the file cannot be read as PO or a text cannot be converted; nothing applies.
+    bool ok = true;
+    std::size_t errorLine = 0;
+    std::string error;
+
+    // The rows whose text changes, in the order of their messages.
+    std::vector<PoTextChange> changes;
+    std::size_t messagesUsed = 0;  // messages that met an entry
+    std::size_t fuzzySkipped = 0;  // of those, fuzzy ones left out
+    std::size_t emptyKept = 0;     // of those, with an empty msgstr: the entry keeps its text
+    std::size_t messagesNotUsed = 0;
+    std::size_t entriesWithoutMessage = 0;
+    // The first message not used and the first row without a message, for strict callers.
+    PoUnused firstUnused = PoUnused::None;
+    std::size_t firstUnusedLine = 0;
+    std::string firstUnusedContext;
+    std::size_t firstUnusedFirstLine = 0;  // Duplicate: the line of the entry's first message
+    int firstRowWithoutMessage = -1;
+};
+
+// Matches the messages of a PO file of these bytes to the list's rows; changes nothing.
+[[nodiscard]] PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
+                                        const PoImportRequest& request);
+
+// Sets the planned texts, with the list's redrawing off meanwhile.
+void ApplyPoImport(EntryList& list, const PoImportPlan& plan);
+
+}  // namespace lexinor

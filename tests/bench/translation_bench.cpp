@@ -1,0 +1,166 @@
+// diff, merge and the PO export and import of language files of 10k and 100k entries, each
+// beside the time to open the files it reads into the table model, as lexinor-cli does.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/file_functions.h"
+#include "core/language_diff.h"
+#include "core/language_merge.h"
+#include "editor/editor.h"
+#include "editor/ini_file.h"
+#include "exchange/po_exchange.h"
+#include "headless/recording_status_bar.h"
+#include "headless/recording_window.h"
+#include "headless/scripted_dialogs.h"
+#include "headless/table_entry_list.h"
+#include "tests/unit/language_fixture.h"
+
+namespace lexinor {
+namespace {
+
+// An original of a few words per text, and an update of it: one entry in 20 reworded, one in
+// 50 removed, one in 50 added, and one hash in 100 repeated.
+test::LanguageFixture Original(uint32_t entries, bool updated) {
+    test::LanguageFixture f;
+    for (uint32_t i = 0; i < entries; ++i) {
+        if (updated && i % 50 == 7) {
+            continue;
+        }
+        const uint32_t hash = (i % 100 == 3 ? i - 1 : i) * 2654435761u;
+        std::string text = "Race " + std::to_string(i) + " - press Start to continue";
+        if (updated && i % 20 == 5) {
+            text += " now";
+        }
+        f.hashes.push_back(hash);
+        f.texts.push_back(std::move(text));
+        if (updated && i % 50 == 11) {
+            f.hashes.push_back(i * 40503u + 1);
+            f.texts.push_back("A new text " + std::to_string(i));
+        }
+    }
+    return f;
+}
+
+struct Files {
+    explicit Files(uint32_t entries)
+        : folder(std::filesystem::temp_directory_path() /
+                 ("lexinor-translation-bench-" + std::to_string(entries))) {
+        std::filesystem::create_directories(folder);
+        original = Original(entries, false).Build();
+        updated = Original(entries, true).Build();
+        originalPath = (folder / "original.bin").string();
+        updatedPath = (folder / "updated.bin").string();
+        static_cast<void>(ReplaceFileContents(originalPath, original));
+        static_cast<void>(ReplaceFileContents(updatedPath, updated));
+    }
+    ~Files() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    Files(const Files&) = delete;
+    Files& operator=(const Files&) = delete;
+
+    std::filesystem::path folder;
+    std::vector<uint8_t> original;
+    std::vector<uint8_t> updated;
+    std::string originalPath;
+    std::string updatedPath;
+};
+
+struct Opened {
+    Opened() : editor(EditorSeams{list, status, window, dialogs, messages, settings, uiText}) {
+        settings.SetPath("missing-config.ini");
+        uiText.SetPath("missing-lang.ini");
+    }
+    void Open(const std::string& path) {
+        dialogs.QueueAnswer(path);
+        editor.OpenFile();
+    }
+    TableEntryList list;
+    RecordingStatusBar status;
+    RecordingWindow window;
+    ScriptedFileDialogs dialogs;
+    ScriptedMessages messages;
+    IniFile settings;
+    IniFile uiText;
+    Editor editor;
+};
+
+void BM_OpenOne(benchmark::State& state) {
+    const Files files(static_cast<uint32_t>(state.range(0)));
+    for (auto _ : state) {
+        Opened a;
+        a.Open(files.originalPath);
+        benchmark::DoNotOptimize(a.editor.documentOpen);
+    }
+}
+
+void BM_OpenBoth(benchmark::State& state) {
+    const Files files(static_cast<uint32_t>(state.range(0)));
+    for (auto _ : state) {
+        Opened a;
+        Opened b;
+        a.Open(files.originalPath);
+        b.Open(files.updatedPath);
+        benchmark::DoNotOptimize(b.editor.documentOpen);
+    }
+}
+
+void BM_Diff(benchmark::State& state) {
+    const Files files(static_cast<uint32_t>(state.range(0)));
+    for (auto _ : state) {
+        const LanguageDiff diff =
+            DiffLanguageFiles(LanguageFileView(files.original), LanguageFileView(files.updated));
+        benchmark::DoNotOptimize(diff.rows.data());
+    }
+}
+
+void BM_Merge(benchmark::State& state) {
+    const Files files(static_cast<uint32_t>(state.range(0)));
+    const std::span<const uint8_t> base(files.original);
+    for (auto _ : state) {
+        const MergeResult merged = MergeTranslation(files.original, files.updated, &base);
+        benchmark::DoNotOptimize(merged.image.data());
+    }
+}
+
+void BM_PoExport(benchmark::State& state) {
+    const Files files(static_cast<uint32_t>(state.range(0)));
+    Opened a;
+    a.Open(files.originalPath);
+    for (auto _ : state) {
+        const PoExportResult po = BuildPoExport(a.list, {});
+        benchmark::DoNotOptimize(po.po.data());
+    }
+}
+
+void BM_PoImport(benchmark::State& state) {
+    const Files files(static_cast<uint32_t>(state.range(0)));
+    Opened source;
+    source.Open(files.updatedPath);
+    const std::string po = BuildPoExport(source.list, {}).po;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(po.data()), po.size());
+    Opened target;
+    target.Open(files.originalPath);
+    for (auto _ : state) {
+        const PoImportPlan plan = PlanPoImport(target.list, bytes, {});
+        benchmark::DoNotOptimize(plan.changes.data());
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_OpenOne)->Apply(Sizes);
+BENCHMARK(BM_OpenBoth)->Apply(Sizes);
+BENCHMARK(BM_Diff)->Apply(Sizes);
+BENCHMARK(BM_Merge)->Apply(Sizes);
+BENCHMARK(BM_PoExport)->Apply(Sizes);
+BENCHMARK(BM_PoImport)->Apply(Sizes);
+
+}  // namespace
+}  // namespace lexinor

@@ -1,0 +1,431 @@
+// lexinor-cli diff, merge and the PO export and import, end to end: the built program run in a
+// fresh folder (with the shipped lang.ini and config.ini) on made-up language files of a game
+// update. Natively, GNU gettext's own tools judge the PO files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "core/language_file.h"
+#include "editor/ini_file.h"
+#include "tests/unit/language_fixture.h"
+#include "tests/unit/test_files.h"
+
+namespace lexinor {
+namespace {
+
+using test::Bytes;
+using test::LanguageFixture;
+using test::ReadBytes;
+
+#ifdef _WIN32
+constexpr const char* kProgram = "lexinor-cli.exe";
+#else
+constexpr const char* kProgram = "lexinor-cli";
+#endif
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Text(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string Quoted(const std::string& arg) {
+#ifdef _WIN32
+    return std::string("\"").append(arg).append("\"");
+#else
+    std::string out = "'";
+    for (const char c : arg) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+#endif
+}
+
+class Translation : public testing::Test {
+protected:
+    Translation() {
+        for (const char* name : {kProgram, "lang.ini", "config.ini"}) {
+            std::filesystem::copy_file(GetExeDirectory() + name, dir.File(name));
+        }
+    }
+
+    // The program in the folder; a command line of "gettext" tools when program is given.
+    Outcome Start(const std::vector<std::string>& args, const std::string& program = {}) {
+        std::string command = program.empty() ? Quoted(dir.File(kProgram)) : program;
+        for (const auto& arg : args) {
+            command.append(" ").append(Quoted(arg));
+        }
+        command.append(" > ").append(Quoted(dir.File("stdout")));
+        command.append(" 2> ").append(Quoted(dir.File("stderr")));
+        Outcome run;
+#ifdef _WIN32
+        // cmd /c drops the outer quotes of the whole line.
+        run.code = std::system(std::string("\"").append(command).append("\"").c_str());
+#else
+        const int status = std::system(command.c_str());
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+        run.out = Text(ReadBytes(dir.File("stdout")));
+        run.err = Text(ReadBytes(dir.File("stderr")));
+        return run;
+    }
+
+    std::string Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
+        test::WriteBytes(dir.File(name), bytes);
+        return dir.File(name);
+    }
+    std::string Put(const std::string& name, const LanguageFixture& f) {
+        return Put(name, f.Build());
+    }
+
+    test::TempDir dir;
+};
+
+LanguageFixture FileOf(std::vector<uint32_t> hashes, std::vector<std::string> texts) {
+    LanguageFixture f;
+    f.hashes = std::move(hashes);
+    f.texts = std::move(texts);
+    return f;
+}
+
+std::vector<std::string> TextsOf(const std::vector<uint8_t>& bytes) {
+    const LanguageFileView view(bytes);
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < view.EntryCount(); ++i) {
+        texts.emplace_back(view.Text(i));
+    }
+    return texts;
+}
+
+#define EXPECT_CONTAINS(text, part) EXPECT_NE((text).find(part), std::string::npos) << (text)
+
+// A game update: 0x20 and 0x30 moved, 0x10 reworded, 0x50 removed, 0x60 added, the hash 0x40
+// three times where it was twice (its second text reworded, its third new). Texts in 1250.
+const LanguageFixture kOld = FileOf({0x10, 0x20, 0x30, 0x40, 0x40, 0x50},
+                                    {"Start", "Options", "Quit", "Lap", "Lap 2", "Gone"});
+const LanguageFixture kTranslated =
+    FileOf({0x10, 0x20, 0x30, 0x40, 0x40, 0x50}, {"Startuj", "Opcje", "Wyjd\x9f",
+                                                  "Okr\xb9\xbf"
+                                                  "enie",
+                                                  "Okr\xb9\xbf"
+                                                  "enie 2",
+                                                  "Nie ma"});
+LanguageFixture Updated() {
+    LanguageFixture f =
+        FileOf({0x20, 0x60, 0x10, 0x40, 0x30, 0x40, 0x40},
+               {"Options", "Brand new", "Start race", "Lap", "Quit", "Lap two", "Lap 3"});
+    f.gap = {1, 2, 3, 4};
+    f.trailing = {'T', 0, 'D'};
+    return f;
+}
+
+TEST_F(Translation, DiffCountsTheDifferencesListsThemAndExitsAsDiffDoes) {
+    const std::string oldFile = Put("old/lang.bin", kOld);
+    const std::string newFile = Put("new/lang.bin", Updated());
+    Outcome r = Start({"diff", oldFile, newFile});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.out, "added: 2\nremoved: 1\nchanged: 2\nunchanged: 3\n");
+
+    // Labels.bin beside the updated file names its entries; a removed entry keeps its hash.
+    LanguageFixture labels = Updated();
+    labels.texts = {"OPTIONS", "NEW", "START", "LAP1", "QUIT", "LAP2", "LAP3"};
+    Put("new/Labels.bin", labels);
+    Put("new/lang.bin", FileOf(Updated().hashes, {"Options", "Brand\tnew", "Start race", "Lap",
+                                                  "Quit", "Lap\r\ntwo", "Lap 3"}));
+    r = Start({"diff", "--tsv", oldFile, newFile});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "added\tNEW\t\t2\t\tBrand\\tnew\n"
+              "changed\tSTART\t1\t3\tStart\tStart race\n"
+              "changed\tLAP2\t5\t6\tLap 2\tLap\\r\\ntwo\n"
+              "added\tLAP3\t\t7\t\tLap 3\n"
+              "removed\t50\t6\t\tGone\t\n");
+
+    // Moved entries alone are no difference.
+    const std::string moved = Put("moved.bin", FileOf({0x20, 0x10}, {"b", "a"}));
+    r = Start({"diff", Put("ab.bin", FileOf({0x10, 0x20}, {"a", "b"})), moved, "--tsv"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    LanguageFixture notLanguage = kOld;
+    notLanguage.chunkId = 0x1234;
+    for (const std::string& bad : {dir.File("missing.bin"), Put("other.bin", notLanguage)}) {
+        r = Start({"diff", oldFile, bad});
+        EXPECT_EQ(r.code, 2) << bad;
+        EXPECT_CONTAINS(r.err, bad);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(Translation, MergeIsTheUpdatedFileWithTheTranslationsAndAReportForTheTranslator) {
+    const std::string translated = Put("tr.bin", kTranslated);
+    const std::string updated = Put("new.bin", Updated());
+    const std::string base = Put("old.bin", kOld);
+    Outcome r = Start({"merge", translated, updated, dir.File("out.bin"), "--base", base,
+                       "--report", dir.File("report.tsv")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "merged: 5 translated, 2 new, 2 to review, 1 removed\n");
+    LanguageFixture expected = Updated();
+    expected.texts = {"Opcje",
+                      "Brand new",
+                      "Startuj",
+                      "Okr\xb9\xbf"
+                      "enie",
+                      "Wyjd\x9f",
+                      "Okr\xb9\xbf"
+                      "enie 2",
+                      "Lap 3"};
+    EXPECT_EQ(ReadBytes(dir.File("out.bin")), expected.Build());
+    EXPECT_EQ(Text(ReadBytes(dir.File("report.tsv"))),
+              "new\t60\t2\t\tBrand new\t\t\n"
+              "review\t10\t3\t1\tStart race\tStartuj\tStart\n"
+              "review\t40\t6\t5\tLap two\tOkr\xb9\xbf"
+              "enie 2\tLap 2\n"
+              "new\t40\t7\t\tLap 3\t\t\n"
+              "removed\t50\t\t6\t\tNie ma\t\n");
+    EXPECT_FALSE(test::Exists(dir.File("out.bin.bak")));
+
+    // A dry run writes nothing; the report goes to standard output.
+    r = Start({"merge", "--dry-run", translated, updated, dir.File("dry.bin"), "--report",
+               dir.File("dry.tsv")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.out, "merged: 5 translated, 2 new, 0 to review, 1 removed");
+    EXPECT_CONTAINS(r.out, "removed\t50\t\t6\t\tNie ma\t\n");
+    EXPECT_FALSE(test::Exists(dir.File("dry.bin")));
+    EXPECT_FALSE(test::Exists(dir.File("dry.tsv")));
+
+    // Merging into the translation itself keeps the old translation as its backup.
+    r = Start({"merge", translated, updated, translated});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadBytes(translated), expected.Build());
+    EXPECT_EQ(ReadBytes(translated + ".bak"), kTranslated.Build());
+
+    r = Start({"merge", dir.File("missing.bin"), updated, dir.File("never.bin")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err, dir.File("missing.bin"));
+    EXPECT_FALSE(test::Exists(dir.File("never.bin")));
+}
+
+// Texts that a TAB file cannot carry, in code page 1250, with a repeated hash.
+const LanguageFixture kAwkward =
+    FileOf({0xa, 0xb, 0xb, 0xc, 0xd, 0xe, 0xf, 0x11},
+           {"say \"hi\" \\ back", "tab\there", "cr\rlf\nend", "", "\nleading and trailing\n",
+            "Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 \x8d", "\x01\x1f ctl", std::string(200, 'w') + " long"});
+
+TEST_F(Translation, PoExportAndImportCarryEveryTextExactly) {
+    const std::string source = Put("awkward.bin", kAwkward);
+    Outcome r = Start({"export", source, dir.File("out.po"), "--format", "po", "--codepage", "1250",
+                       "--language", "pl"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string po = Text(ReadBytes(dir.File("out.po")));
+    EXPECT_CONTAINS(po, "\"Language: pl\\n\"\n");
+    EXPECT_CONTAINS(po, "\"Content-Type: text/plain; charset=UTF-8\\n\"\n");
+    EXPECT_CONTAINS(po, "#. ID 3\nmsgctxt \"b#2\"\nmsgid \"\"\n\"cr\\rlf\\n\"\n\"end\"\n");
+    EXPECT_CONTAINS(po, "msgstr \"Zażółć gęślą Ť\"\n");
+
+    // Into a file with the same entries and other texts: every text arrives, the empty one
+    // included (its empty msgstr leaves the entry as it is, and it is empty already).
+    LanguageFixture other = kAwkward;
+    other.texts = {"1", "2", "3", "", "5", "6", "7", "8"};
+    const std::string target = Put("target.bin", other);
+    r = Start({"import", target, dir.File("out.po"), "--format", "po", "--codepage", "1250"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.out, "7 entries changed");
+    EXPECT_EQ(TextsOf(ReadBytes(target)), kAwkward.texts);
+    EXPECT_EQ(ReadBytes(target + ".bak"), other.Build());
+
+    // The same file again changes nothing and saves nothing.
+    std::filesystem::remove(target + ".bak");
+    r = Start({"import", target, dir.File("out.po"), "--format", "po", "--codepage", "1250"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(test::Exists(target + ".bak"));
+
+    // A character that the code page lacks is refused, naming the entry.
+    r = Start({"export", source, dir.File("1252.po"), "--format", "po"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err, "ID 6");
+    EXPECT_FALSE(test::Exists(dir.File("1252.po")));
+}
+
+std::string Header() {
+    return "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+}
+
+TEST_F(Translation, PoImportIsStrictUnlessToldOtherwise) {
+    const LanguageFixture file = FileOf({0x1, 0x2, 0x2}, {"one", "two", "two again"});
+    const std::string complete = Header() +
+                                 "msgctxt \"1\"\nmsgid \"one\"\nmsgstr \"jeden\"\n\n"
+                                 "#, fuzzy\nmsgctxt \"2\"\nmsgid \"two\"\nmsgstr \"dwa?\"\n\n"
+                                 "msgctxt \"2#2\"\nmsgid \"two again\"\nmsgstr \"\"\n\n"
+                                 "#~ msgctxt \"9\"\n#~ msgid \"gone\"\n#~ msgstr \"nie ma\"\n";
+    const struct {
+        const char* why;
+        std::string po;
+        std::vector<std::string> options;
+        int code;
+        std::vector<std::string> texts;  // after the run
+        const char* says;
+    } cases[] = {
+        {"fuzzy skipped, empty kept", complete, {}, 0, {"jeden", "two", "two again"}, "1 entries"},
+        {"fuzzy taken", complete, {"--fuzzy"}, 0, {"jeden", "dwa?", "two again"}, "2 entries"},
+        {"unknown context",
+         complete + "\nmsgctxt \"3\"\nmsgid \"x\"\nmsgstr \"y\"\n",
+         {},
+         1,
+         file.texts,
+         ":21: msgctxt \"3\" names no entry"},
+        {"no context",
+         complete + "\nmsgid \"x\"\nmsgstr \"y\"\n",
+         {},
+         1,
+         file.texts,
+         "without msgctxt"},
+        {"second message",
+         complete + "\nmsgctxt \"1\"\nmsgid \"x\"\nmsgstr \"y\"\n",
+         {},
+         1,
+         file.texts,
+         "first is on line 4"},
+        {"entry missing",
+         Header() + "msgctxt \"1\"\nmsgid \"one\"\nmsgstr \"jeden\"\n",
+         {},
+         1,
+         file.texts,
+         "no message for ID 2 (2)"},
+        {"entry missing, partial",
+         Header() + "msgctxt \"2#2\"\nmsgid \"\"\nmsgstr \"znowu\"\n",
+         {"--partial"},
+         0,
+         {"one", "two", "znowu"},
+         "1 entries"},
+        {"plural forms",
+         Header() + "msgctxt \"1\"\nmsgid \"a\"\nmsgid_plural \"as\"\n",
+         {},
+         1,
+         file.texts,
+         ":6: plural forms"},
+        {"not in the code page",
+         Header() + "msgctxt \"1\"\nmsgid \"\"\nmsgstr \"\xe2\x82\xac\xe4\xb8\x80\"\n",
+         {"--partial"},
+         1,
+         file.texts,
+         "ID 1: U+4E00"},
+        {"not UTF-8",
+         Header() + "msgctxt \"1\"\nmsgid \"\"\nmsgstr \"\xb9\"\n",
+         {"--partial"},
+         1,
+         file.texts,
+         "not UTF-8"},
+    };
+    for (const auto& c : cases) {
+        const std::string target = Put("lang.bin", file);
+        std::vector<std::string> args = {"import", target, Put("in.po", Bytes(c.po)), "--format",
+                                         "po"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Outcome r = Start(args);
+        EXPECT_EQ(r.code, c.code) << c.why << ": " << r.err;
+        EXPECT_EQ(TextsOf(ReadBytes(target)), c.texts) << c.why;
+        EXPECT_CONTAINS(r.out + r.err, c.says) << c.why;
+        std::filesystem::remove(target + ".bak");
+    }
+
+    // A dry run lists what would change and writes nothing.
+    const std::string target = Put("lang.bin", file);
+    const Outcome r = Start({"import", target, Put("in.po", Bytes(complete)), "--format", "po",
+                             "--fuzzy", "--dry-run"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1\t1\tone\tjeden\n2\t2\ttwo\tdwa?\n");
+    EXPECT_EQ(ReadBytes(target), file.Build());
+    EXPECT_FALSE(test::Exists(target + ".bak"));
+}
+
+#ifndef _WIN32
+bool HaveGettext() {
+    return std::system(
+               "msgfmt --version >/dev/null 2>&1 && msgcat --version >/dev/null 2>&1 && "
+               "msgmerge --version >/dev/null 2>&1") == 0;
+}
+
+TEST_F(Translation, GettextAcceptsEveryExportAndMsgcatsFormImportsTheSame) {
+    if (!HaveGettext()) {
+        GTEST_SKIP() << "GNU gettext is not installed";
+    }
+    const std::string source = Put("awkward.bin", kAwkward);
+    for (const char* format : {"po", "pot"}) {
+        const std::string out = dir.File(std::string("out.") + format);
+        ASSERT_EQ(Start({"export", source, out, "--format", format, "--codepage", "1250"}).code, 0);
+        const Outcome check = Start({"--check", "-o", "/dev/null", out}, "msgfmt");
+        EXPECT_EQ(check.code, 0) << format << ": " << check.err;
+    }
+    ASSERT_EQ(Start({"-w", "30", "-o", dir.File("catted.po"), dir.File("out.po")}, "msgcat").code,
+              0);
+    ASSERT_NE(ReadBytes(dir.File("catted.po")), ReadBytes(dir.File("out.po")));
+    LanguageFixture other = kAwkward;
+    other.texts.assign(kAwkward.texts.size(), "x");
+    other.texts[3] = "";
+    const std::string target = Put("target.bin", other);
+    const Outcome r =
+        Start({"import", target, dir.File("catted.po"), "--format", "po", "--codepage", "1250"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(TextsOf(ReadBytes(target)), kAwkward.texts);
+}
+
+TEST_F(Translation, TheGettextUpdateWorkflowGivesWhatMergeGives) {
+    if (!HaveGettext()) {
+        GTEST_SKIP() << "GNU gettext is not installed";
+    }
+    const std::string translated = Put("tr.bin", kTranslated);
+    const std::string updated = Put("new.bin", Updated());
+    const std::string base = Put("old.bin", kOld);
+    const auto po = [&](const std::string& name) { return dir.File(name); };
+    ASSERT_EQ(Start({"export", translated, po("old.po"), "--format", "po", "--source", base,
+                     "--codepage", "1250"})
+                  .code,
+              0);
+    ASSERT_EQ(
+        Start({"export", updated, po("new.pot"), "--format", "pot", "--codepage", "1250"}).code, 0);
+    const Outcome msgmerge =
+        Start({"-q", "-o", po("merged.po"), po("old.po"), po("new.pot")}, "msgmerge");
+    ASSERT_EQ(msgmerge.code, 0) << msgmerge.err;
+    EXPECT_EQ(Start({"--check", "-o", "/dev/null", po("merged.po")}, "msgfmt").code, 0);
+
+    const std::string imported = Put("imported.bin", Updated());
+    const Outcome r =
+        Start({"import", imported, po("merged.po"), "--format", "po", "--codepage", "1250"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(Start({"merge", translated, updated, po("merged.bin"), "--base", base}).code, 0);
+
+    // Entries merge lists for review are the ones msgmerge marks fuzzy: set those aside.
+    const std::vector<std::string> fromGettext = TextsOf(ReadBytes(imported));
+    const std::vector<std::string> fromMerge = TextsOf(ReadBytes(po("merged.bin")));
+    ASSERT_EQ(fromGettext.size(), fromMerge.size());
+    const std::vector<std::size_t> review = {2, 5};
+    for (std::size_t i = 0; i < fromMerge.size(); ++i) {
+        if (std::find(review.begin(), review.end(), i) == review.end()) {
+            EXPECT_EQ(fromGettext[i], fromMerge[i]) << "entry " << i + 1;
+        } else {
+            EXPECT_EQ(fromGettext[i], Updated().texts[i]) << "entry " << i + 1;
+        }
+    }
+    // And its header, order, hashes and trailing data are the updated file's either way.
+    LanguageFixture expected = Updated();
+    expected.texts = fromGettext;
+    EXPECT_EQ(ReadBytes(imported), expected.Build());
+}
+#endif
+
+}  // namespace
+}  // namespace lexinor

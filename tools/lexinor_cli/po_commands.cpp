@@ -1,0 +1,278 @@
+#include "tools/lexinor_cli/po_commands.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "core/code_page.h"
+#include "core/file_functions.h"
+#include "core/language_diff.h"
+#include "exchange/po_exchange.h"
+#include "exchange/tsv_escape.h"
+#include "lexinor_version.h"
+
+namespace lexinor::cli {
+namespace {
+
+// Far beyond any language file's texts; a larger input is refused before it is read.
+constexpr std::size_t kMaxPoBytes = std::size_t{1} << 30;
+
+unsigned CodePageOf(const CLI::Option* codePage) {
+    return codePage && codePage->count() > 0 ? codePage->as<unsigned>() : kDefaultCodePage;
+}
+
+bool Given(const CLI::Option* flag) {
+    return flag && flag->count() > 0;
+}
+
+// A code page the converters do not handle is bad usage.
+void CheckCodePage(const CLI::Option* codePage) {
+    if (!IsSupportedCodePage(CodePageOf(codePage))) {
+        throw CLI::ValidationError("--codepage",
+                                   "not a supported code page (874, 1250 to 1254, "
+                                   "1256, 1257)");
+    }
+}
+
+// The whole PO file, or standard input for "-"; false with a message naming it.
+bool ReadPoInput(const std::string& in, std::vector<uint8_t>& bytes) {
+    if (in == "-") {
+        uint8_t buffer[65536];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+            if (bytes.size() + n > kMaxPoBytes) {
+                Complain(FileError("standard input", "larger than 1 GiB"));
+                return false;
+            }
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+        if (std::ferror(stdin) != 0) {
+            Complain(FileError("standard input", "cannot be read"));
+            return false;
+        }
+        return true;
+    }
+    const std::string problem = ReadProblem(in);
+    const int32_t size = problem.empty() ? QueryFileSize(in) : -1;
+    if (size < 0) {
+        Complain(FileError(in, problem.empty() ? "cannot be read" : problem));
+        return false;
+    }
+    if (static_cast<std::size_t>(size) > kMaxPoBytes) {
+        Complain(FileError(in, "larger than 1 GiB"));
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    if (size > 0 && ReadFileBytes(in, bytes.data(), size, 0) != 0) {
+        Complain(FileError(in, "cannot be read"));
+        return false;
+    }
+    return true;
+}
+
+std::string ConversionProblem(const ConvertResult& r, unsigned codePage) {
+    if (r.status == ConvertStatus::UnsupportedCodePage) {
+        return "code page " + std::to_string(codePage) + " is not supported";
+    }
+    return DescribeRefusedCharacter(r, false) + " has no character in code page " +
+           std::to_string(codePage);
+}
+
+}  // namespace
+
+std::shared_ptr<PoOptions> AddPoOptions(CLI::App& exportCommand, CLI::App& importCommand) {
+    auto options = std::make_shared<PoOptions>();
+    exportCommand
+        .add_option("--format", options->format,
+                    "text (the default), po, or pot (a template: every msgstr empty)")
+        ->check(CLI::IsMember({"text", "po", "pot"}));
+    exportCommand
+        .add_option("--source", options->source,
+                    "po and pot: the msgids are this file's texts, met by hash")
+        ->type_name("ORIGINAL");
+    exportCommand.add_option("--language", options->language, "po and pot: the header's Language")
+        ->type_name("L");
+    importCommand.add_option("--format", options->format, "text (the default) or po")
+        ->check(CLI::IsMember({"text", "po"}));
+    importCommand.add_flag("--fuzzy", options->fuzzy, "po: take fuzzy messages too");
+    // The text exchange's --codepage and --dry-run serve the PO formats too; where it has none
+    // of its own, the PO formats bring them.
+    CLI::App* commands[] = {&exportCommand, &importCommand};
+    CLI::Option** codePages[] = {&options->exportCodePage, &options->importCodePage};
+    CLI::Option** dryRuns[] = {&options->exportDryRun, &options->dryRun};
+    bool* dryRunFlags[] = {&options->exportDryRunGiven, &options->dryRunGiven};
+    for (int k = 0; k < 2; ++k) {
+        CLI::Option* codePage = commands[k]->get_option_no_throw("--codepage");
+        if (codePage == nullptr) {
+            codePage = commands[k]
+                           ->add_option("--codepage", "the code page of the language file's texts")
+                           ->type_name("N")
+                           ->default_str(std::to_string(kDefaultCodePage));
+        }
+        // UTF-8 is the PO form itself: the code page needs no --encoding there.
+        if (CLI::Option* encoding = commands[k]->get_option_no_throw("--encoding")) {
+            codePage->remove_needs(encoding);
+        }
+        *codePages[k] = codePage;
+        *dryRuns[k] = commands[k]->get_option_no_throw("--dry-run");
+        if (*dryRuns[k] == nullptr) {
+            *dryRuns[k] = commands[k]->add_flag("--dry-run", *dryRunFlags[k], "write nothing");
+        }
+    }
+    options->partial = importCommand.get_option_no_throw("--partial");
+    if (options->partial == nullptr) {
+        options->partial = importCommand.add_flag(
+            "--partial", options->partialGiven,
+            "accept a file that gives only some entries; report how many changed");
+    }
+    const auto check = [options](CLI::App* command, const CLI::Option* codePage) {
+        CheckCodePage(codePage);
+        const CLI::Option* encoding = command->get_option_no_throw("--encoding");
+        if (!options->Chosen() && Given(codePage) && encoding && !Given(encoding)) {
+            throw CLI::ValidationError("--codepage", "needs --encoding utf-8 or --format po");
+        }
+    };
+    exportCommand.parse_complete_callback([options, check, command = &exportCommand] {
+        check(command, options->exportCodePage);
+        if (!options->Chosen() && (!options->source.empty() || !options->language.empty())) {
+            throw CLI::ValidationError("--source and --language", "need --format po or pot");
+        }
+    });
+    importCommand.parse_complete_callback([options, check, command = &importCommand] {
+        check(command, options->importCodePage);
+        if (!options->Chosen() && options->fuzzy) {
+            throw CLI::ValidationError("--fuzzy", "needs --format po");
+        }
+    });
+    return options;
+}
+
+int ExportPo(Session& session, const GlobalOptions& global, const std::string& file,
+             const std::string& out, const PoOptions& options) {
+    if (!session.Open(file)) {
+        return kExitFailed;
+    }
+    const unsigned codePage = CodePageOf(options.exportCodePage);
+    PoExportRequest request;
+    request.pot = options.format == "pot";
+    request.codePage = codePage;
+    request.header = {std::string("Lexinor ") + LEXINOR_VERSION_STRING, options.language};
+
+    std::vector<std::optional<std::string>> sources;
+    if (!options.source.empty()) {
+        Session original;
+        if (!original.Configure(global) || !original.Open(options.source)) {
+            return kExitFailed;
+        }
+        const EntryMatch match = MatchEntries(LanguageFileView(original.editor().fileBytes),
+                                              LanguageFileView(session.editor().fileBytes));
+        sources.resize(match.aOfB.size());
+        for (std::size_t j = 0; j < match.aOfB.size(); ++j) {
+            if (match.aOfB[j] != kNoEntry) {
+                sources[j] =
+                    original.list().GetCellText(kColumnValue, static_cast<int>(match.aOfB[j]));
+            }
+        }
+        request.sources = &sources;
+    }
+
+    const PoExportResult result = BuildPoExport(session.list(), request);
+    if (!result.ok) {
+        const std::string& from = result.failedInSource ? options.source : file;
+        Complain(FileError(from, "ID " + std::to_string(result.failedRow + 1) + ": " +
+                                     ConversionProblem(result.conversion, codePage)));
+        return kExitFailed;
+    }
+    for (const int row : result.lineFeedMismatches) {
+        Complain("warning: ID " + session.list().GetCellText(kColumnId, row) +
+                 ": the text and its source differ in a leading or trailing line feed, which "
+                 "gettext's tools refuse");
+    }
+    if (Given(options.exportDryRun)) {
+        Say(std::to_string(session.list().GetRowCount()) + " messages, " +
+            std::to_string(result.po.size()) + " bytes would be written to " + out);
+        return kExitOk;
+    }
+    std::string reason;
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(result.po.data()),
+                                         result.po.size());
+    if (!WriteOutputFile(out, bytes, reason)) {
+        Complain(FileError(out, reason, session.UiText("Error_SaveFailed")));
+        return kExitFailed;
+    }
+    if (out != "-") {
+        Say(session.UiText("Info_TextSaveOK"));
+    }
+    return kExitOk;
+}
+
+int ImportPo(Session& session, const std::string& file, const std::string& in,
+             const PoOptions& options) {
+    if (!session.Open(file)) {
+        return kExitFailed;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadPoInput(in, bytes)) {
+        return kExitFailed;
+    }
+    const std::string inName = in == "-" ? std::string("standard input") : in;
+    TableEntryList& list = session.list();
+    const PoImportPlan plan =
+        PlanPoImport(list, bytes, {options.fuzzy, CodePageOf(options.importCodePage)});
+    if (!plan.ok) {
+        Complain(inName + ":" + std::to_string(plan.errorLine) + ": " + plan.error);
+        return kExitFailed;
+    }
+    const bool partial = Given(options.partial);
+    if (plan.firstUnused != PoUnused::None) {
+        const std::string where = inName + ":" + std::to_string(plan.firstUnusedLine) + ": ";
+        const std::string why =
+            plan.firstUnused == PoUnused::NoContext ? "a message without msgctxt names no entry"
+            : plan.firstUnused == PoUnused::UnknownContext
+                ? "msgctxt \"" + EscapeTsvField(plan.firstUnusedContext) + "\" names no entry"
+                : "a second message for \"" + EscapeTsvField(plan.firstUnusedContext) +
+                      "\" (the first is on line " + std::to_string(plan.firstUnusedFirstLine) + ")";
+        if (!partial) {
+            Complain(where + why + "; nothing saved");
+            return kExitFailed;
+        }
+        Complain("warning: " + where + why + "; " + std::to_string(plan.messagesNotUsed) +
+                 " messages not used");
+    }
+    if (plan.entriesWithoutMessage > 0 && !partial) {
+        const int row = plan.firstRowWithoutMessage;
+        Complain(inName + ": no message for ID " + list.GetCellText(kColumnId, row) + " (" +
+                 EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "), and " +
+                 std::to_string(plan.entriesWithoutMessage - 1) +
+                 " more entries; --partial accepts that; nothing saved");
+        return kExitFailed;
+    }
+    if (plan.fuzzySkipped > 0) {
+        Complain("warning: " + std::to_string(plan.fuzzySkipped) +
+                 " fuzzy messages skipped; --fuzzy takes them");
+    }
+
+    if (Given(options.dryRun)) {
+        std::string out;
+        for (const PoTextChange& change : plan.changes) {
+            out += list.GetCellText(kColumnId, change.row) + "\t" +
+                   EscapeTsvField(list.GetCellText(kColumnLabel, change.row)) + "\t" +
+                   EscapeTsvField(list.GetCellText(kColumnValue, change.row)) + "\t" +
+                   EscapeTsvField(change.text) + "\n";
+        }
+        if (!WriteOut(stdout, out)) {
+            Complain("cannot write to standard output");
+            return kExitFailed;
+        }
+        return kExitOk;
+    }
+    if (plan.changes.empty()) {
+        Say("no text changed; nothing saved");
+        return kExitOk;
+    }
+    ApplyPoImport(list, plan);
+    Say(std::to_string(plan.changes.size()) + " entries changed");
+    return session.Save();
+}
+
+}  // namespace lexinor::cli

@@ -1,0 +1,232 @@
+// Carrying translations across game updates: diff and merge of language files, matched by
+// hash. Texts are compared and merged as the files' bytes.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file_functions.h"
+#include "core/language_diff.h"
+#include "core/language_merge.h"
+#include "exchange/tsv_escape.h"
+#include "tools/lexinor_cli/cli.h"
+#include "tools/lexinor_cli/session.h"
+
+namespace lexinor::cli {
+namespace {
+
+// A language file opened as the editor opens it, for its bytes and its Label cells.
+struct OpenedFile {
+    Session session;
+    std::string path;
+    [[nodiscard]] LanguageFileView View() { return LanguageFileView(session.editor().fileBytes); }
+    [[nodiscard]] std::string Label(uint32_t index) {
+        return index == kNoEntry
+                   ? std::string()
+                   : session.list().GetCellText(kColumnLabel, static_cast<int>(index));
+    }
+    [[nodiscard]] std::string Id(uint32_t index) const {
+        return index == kNoEntry ? std::string() : std::to_string(index + 1);
+    }
+    [[nodiscard]] std::string Text(uint32_t index) {
+        return index == kNoEntry ? std::string() : EscapeTsvField(View().Text(index));
+    }
+};
+
+std::unique_ptr<OpenedFile> OpenFile(const GlobalOptions& options, const std::string& path) {
+    auto file = std::make_unique<OpenedFile>();
+    file->path = path;
+    if (!file->session.Configure(options) || !file->session.Open(path)) {
+        return nullptr;
+    }
+    return file;
+}
+
+std::string Join(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        line += (k == 0 ? "" : "\t") + fields[k];
+    }
+    return line + "\n";
+}
+
+constexpr int kDiffSame = 0;
+constexpr int kDiffDiffer = 1;
+constexpr int kDiffTrouble = 2;
+
+int Diff(const GlobalOptions& options, const std::string& pathA, const std::string& pathB,
+         bool tsv) {
+    const auto a = OpenFile(options, pathA);
+    const auto b = a ? OpenFile(options, pathB) : nullptr;
+    if (!b) {
+        return kDiffTrouble;
+    }
+    const LanguageDiff diff = DiffLanguageFiles(a->View(), b->View());
+    std::string out;
+    if (tsv) {
+        for (const DiffRow& row : diff.rows) {
+            const char* kind = row.kind == DiffKind::Added     ? "added"
+                               : row.kind == DiffKind::Removed ? "removed"
+                                                               : "changed";
+            const std::string label =
+                row.indexB != kNoEntry ? b->Label(row.indexB) : a->Label(row.indexA);
+            out += Join({kind, EscapeTsvField(label), a->Id(row.indexA), b->Id(row.indexB),
+                         a->Text(row.indexA), b->Text(row.indexB)});
+        }
+    } else {
+        out = "added: " + std::to_string(diff.added) +
+              "\nremoved: " + std::to_string(diff.removed) +
+              "\nchanged: " + std::to_string(diff.changed) +
+              "\nunchanged: " + std::to_string(diff.unchanged) + "\n";
+    }
+    if (!WriteOut(stdout, out)) {
+        Complain("cannot write to standard output");
+        return kDiffTrouble;
+    }
+    return diff.Same() ? kDiffSame : kDiffDiffer;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+struct MergeArguments {
+    std::string translated;
+    std::string updated;
+    std::string out;
+    std::string base;
+    std::string report;
+    bool dryRun = false;
+};
+
+std::string ReportOf(const MergeResult& merged, OpenedFile& t, OpenedFile& u, OpenedFile* base) {
+    std::string report;
+    for (const MergeRow& row : merged.rows) {
+        const char* kind = row.note == MergeNote::New      ? "new"
+                           : row.note == MergeNote::Review ? "review"
+                                                           : "removed";
+        const std::string label =
+            row.indexUpdated != kNoEntry ? u.Label(row.indexUpdated) : t.Label(row.indexTranslated);
+        report += Join({kind, EscapeTsvField(label), u.Id(row.indexUpdated),
+                        t.Id(row.indexTranslated), u.Text(row.indexUpdated),
+                        t.Text(row.indexTranslated), base ? base->Text(row.indexBase) : ""});
+    }
+    return report;
+}
+
+int Merge(const GlobalOptions& options, const MergeArguments& args) {
+    const auto t = OpenFile(options, args.translated);
+    const auto u = t ? OpenFile(options, args.updated) : nullptr;
+    const auto base = u && !args.base.empty() ? OpenFile(options, args.base) : nullptr;
+    if (!u || (!args.base.empty() && !base)) {
+        return kExitFailed;
+    }
+    const std::span<const uint8_t> baseBytes =
+        base ? std::span<const uint8_t>(base->session.editor().fileBytes)
+             : std::span<const uint8_t>();
+    const MergeResult merged = MergeTranslation(
+        t->session.editor().fileBytes, u->session.editor().fileBytes, base ? &baseBytes : nullptr);
+    if (merged.built != BuildResult::Built) {
+        Complain(FileError(
+            args.updated, "",
+            u->session.UiText(merged.built == BuildResult::NoEntries ? "Error_ProcFailedSize"
+                                                                     : "Error_ProcFailedOffset")));
+        return kExitFailed;
+    }
+    const std::string summary = "merged: " + std::to_string(merged.translated) + " translated, " +
+                                std::to_string(merged.added) + " new, " +
+                                std::to_string(merged.review) + " to review, " +
+                                std::to_string(merged.removed) + " removed";
+    if (args.dryRun) {
+        Say(summary + " (dry run: nothing written)");
+        if (!args.report.empty() && !WriteOut(stdout, ReportOf(merged, *t, *u, base.get()))) {
+            Complain("cannot write to standard output");
+            return kExitFailed;
+        }
+        return kExitOk;
+    }
+    if (args.out == "-") {
+        if (!WriteOut(stdout, merged.image)) {
+            Complain("cannot write to standard output");
+            return kExitFailed;
+        }
+    } else {
+        // Writing over one of the inputs keeps its old content as the save does.
+        ReplaceOptions replace;
+        replace.keepBackup = SameFile(args.out, args.translated) ||
+                             SameFile(args.out, args.updated) ||
+                             (!args.base.empty() && SameFile(args.out, args.base));
+        const ReplaceResult written = ReplaceFileContents(args.out, merged.image, replace);
+        if (!written.ok()) {
+            Complain(FileError(args.out, ReplaceFailureText(written),
+                               u->session.UiText("Error_SaveFailed")));
+            return kExitFailed;
+        }
+    }
+    if (!args.report.empty()) {
+        const std::string report = ReportOf(merged, *t, *u, base.get());
+        std::string reason;
+        if (!WriteOutputFile(args.report,
+                             std::span<const uint8_t>(
+                                 reinterpret_cast<const uint8_t*>(report.data()), report.size()),
+                             reason)) {
+            Complain(FileError(args.report, reason));
+            return kExitFailed;
+        }
+    }
+    if (args.out != "-") {
+        Say(summary);
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void AddTranslationCommands(CLI::App& app, CliContext& context) {
+    struct DiffArguments {
+        std::string a;
+        std::string b;
+        bool tsv = false;
+    };
+    const auto diffArgs = std::make_shared<DiffArguments>();
+    CLI::App* diff = app.add_subcommand(
+        "diff", "entries of two language files compared by hash; exit 0 same, 1 differ, 2 trouble");
+    diff->add_option("A", diffArgs->a, "the first language file")->required();
+    diff->add_option("B", diffArgs->b, "the second language file")->required();
+    diff->add_flag("--tsv", diffArgs->tsv,
+                   "one line per difference: kind (added, removed, changed), label or hash, ID "
+                   "in A, ID in B, text in A, text in B");
+    diff->callback([&context, diffArgs] {
+        context.exitCode = Diff(context.options, diffArgs->a, diffArgs->b, diffArgs->tsv);
+    });
+
+    const auto mergeArgs = std::make_shared<MergeArguments>();
+    CLI::App* merge = app.add_subcommand(
+        "merge", "UPDATED with the texts of TRANSLATED for every entry it has, into OUT");
+    merge->add_option("TRANSLATED", mergeArgs->translated, "the translated language file")
+        ->required();
+    merge->add_option("UPDATED", mergeArgs->updated, "the new original language file")->required();
+    merge
+        ->add_option("OUT", mergeArgs->out,
+                     "the merged file (may be TRANSLATED, which then keeps a .bak); - for "
+                     "standard output")
+        ->required();
+    merge
+        ->add_option("--base", mergeArgs->base,
+                     "the original TRANSLATED was made from: entries whose original changed are "
+                     "listed for review")
+        ->type_name("OLD_ORIGINAL");
+    merge
+        ->add_option("--report", mergeArgs->report,
+                     "the entries that need a translator, one a line: kind (new, review, "
+                     "removed), label or hash, ID in UPDATED, ID in TRANSLATED, text in UPDATED, "
+                     "text in TRANSLATED, text in OLD_ORIGINAL; - for standard output")
+        ->type_name("FILE");
+    merge->add_flag("--dry-run", mergeArgs->dryRun,
+                    "write no file; say what the merge gives, with the report on standard output");
+    merge->callback(
+        [&context, mergeArgs] { context.exitCode = Merge(context.options, *mergeArgs); });
+}
+
+}  // namespace lexinor::cli
