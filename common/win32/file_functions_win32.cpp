@@ -103,47 +103,44 @@ ReplaceResult Failure(ReplaceStatus status, DWORD error) {
     return result;
 }
 
-// A symlink or junction is the user's own set-up: the file it leads to is the one to replace.
-std::string FollowReparsePoint(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return path;
-    }
-    HANDLE h = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        return path;
-    }
-    char buffer[MAX_PATH * 4] = {};
-    const DWORD n = GetFinalPathNameByHandleA(h, buffer, sizeof buffer, VOLUME_NAME_DOS);
-    CloseHandle(h);
-    if (n == 0 || n >= sizeof buffer) {
-        return path;
-    }
-    std::string resolved(buffer, n);
-    if (resolved.rfind("\\\\?\\UNC\\", 0) == 0) {
-        return "\\\\" + resolved.substr(8);
-    }
-    if (resolved.rfind("\\\\?\\", 0) == 0) {
-        return resolved.substr(4);
-    }
-    return resolved;
-}
+struct Target {
+    std::string path;         // where the file lives: links followed
+    bool notRegular = false;  // a folder or a device (pipe, console, NUL)
+};
 
-// Folders and devices (pipes, consoles, NUL) are no files to replace.
-bool IsNotRegularFile(const std::string& path, DWORD attributes) {
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return true;
-    }
-    // Asking for no access at all opens no data stream, so nothing waits for a peer.
+// Asking for no access at all opens no data stream, so nothing waits for a pipe's peer. A link
+// (a symlink or junction here, a Unix symlink under Wine) is the user's own set-up: the file it
+// leads to is the one to replace, in its own folder.
+Target InspectTarget(const std::string& path) {
+    Target target{path};
     HANDLE h = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        return false;
+        return target;
     }
-    const DWORD type = GetFileType(h);
+    BY_HANDLE_FILE_INFORMATION info{};
+    target.notRegular =
+        GetFileType(h) != FILE_TYPE_DISK || (GetFileInformationByHandle(h, &info) &&
+                                             (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY));
+    char buffer[MAX_PATH * 4] = {};
+    const DWORD n = target.notRegular
+                        ? 0
+                        : GetFinalPathNameByHandleA(h, buffer, sizeof buffer, VOLUME_NAME_DOS);
     CloseHandle(h);
-    return type != FILE_TYPE_DISK;
+    if (n == 0 || n >= sizeof buffer) {
+        return target;
+    }
+    std::string resolved(buffer, n);
+    if (resolved.rfind("\\\\?\\UNC\\", 0) == 0) {
+        resolved = "\\\\" + resolved.substr(8);
+    } else if (resolved.rfind("\\\\?\\", 0) == 0) {
+        resolved = resolved.substr(4);
+    }
+    // The ANSI file functions take no longer paths; the path as given still names the file.
+    if (resolved.size() < MAX_PATH) {
+        target.path = resolved;
+    }
+    return target;
 }
 
 bool WriteAll(HANDLE h, const uint8_t* bytes, std::size_t length) {
@@ -335,13 +332,13 @@ DWORD CheckReplaceable(const std::string& target) {
 
 ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
                                   const ReplaceOptions& options) {
-    const std::string target = FollowReparsePoint(path);
+    const Target inspected = InspectTarget(path);
+    if (inspected.notRegular) {
+        return Failure(ReplaceStatus::NotRegularFile, ERROR_ACCESS_DENIED);
+    }
+    const std::string& target = inspected.path;
     const DWORD attributes = GetFileAttributesA(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (IsNotRegularFile(target, attributes)) {
-        return Failure(ReplaceStatus::NotRegularFile,
-                       attributes & FILE_ATTRIBUTE_DIRECTORY ? ERROR_ACCESS_DENIED : 0);
-    }
     if (const DWORD error = exists ? CheckReplaceable(target) : 0; error != 0) {
         return Failure(ReplaceStatus::ReplaceFailed, error);
     }

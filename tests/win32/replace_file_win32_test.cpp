@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "core/file_functions.h"
+#include "core/replace_file.h"
+#include "installer/expand_file.h"
 #include "tests/unit/test_files.h"
 
 namespace lexinor {
@@ -58,6 +65,55 @@ TEST(ReplaceFileWin32, SystemErrorTextIsTheSystemsOwn) {
     EXPECT_NE(text, "error 2");
     EXPECT_NE(text.back(), '\n');
     EXPECT_NE(text, SystemErrorText(ERROR_ACCESS_DENIED));
+}
+
+// The folder plant_links.sh laid out, as a Windows path; empty when the test runs without it.
+std::string PlantedFolder() {
+    const char* dir = std::getenv("LEXINOR_PLANTED_DIR");
+    if (dir == nullptr || *dir != '/') {
+        return {};
+    }
+    std::string path = std::string("Z:") + dir + "\\";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// Expands to "ABABABAB".
+const std::vector<uint8_t> kArchive = {0x4A, 0x44, 0x4C, 0x5A, 0x02, 0x10, 0x00, 0x00,
+                                       0x08, 0x00, 0x00, 0x00, 0x16, 0x00, 0x00, 0x00,
+                                       0x04, 0x01, 0x41, 0x42, 0x01, 0x03};
+
+TEST(ReplaceFileWin32, UnixLinksAndAFifoAtTemporaryNamesAreLeftAlone) {
+    const std::string dir = PlantedFolder();
+    if (dir.empty()) {
+        GTEST_SKIP() << "run through ctest, which plants the links";
+    }
+    const std::string path = dir + "GlobalB.lzc";
+    test::WriteBytes(path, kArchive);
+    test::ReplaceSeamGuard seam;
+    seam.TokensFrom(1);
+    EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::Done);
+    EXPECT_EQ(ReadBytes(path), Bytes("ABABABAB"));
+    EXPECT_EQ(ReadBytes(dir + "victim.dat"), Bytes("keep"));
+    EXPECT_FALSE(test::Exists(dir + "nowhere"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir + "GlobalB.lzc~00000005"));
+}
+
+TEST(ReplaceFileWin32, AUnixSymlinkIsFollowedAndAFifoRefused) {
+    const std::string dir = PlantedFolder();
+    if (dir.empty()) {
+        GTEST_SKIP() << "run through ctest, which plants the links";
+    }
+    const auto result =
+        ReplaceFileContents(dir + "links\\lang.bin", Bytes("new"), {.keepBackup = true});
+    ASSERT_TRUE(result.ok()) << SystemErrorText(result.systemError);
+    EXPECT_TRUE(result.backupMade);
+    EXPECT_EQ(ReadBytes(dir + "real\\lang.bin"), Bytes("new"));
+    EXPECT_EQ(ReadBytes(dir + "real\\lang.bin.bak"), Bytes("old"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "links"), {}), 1);
+
+    EXPECT_EQ(ReplaceFileContents(dir + "lang.fifo", Bytes("x")).status,
+              ReplaceStatus::NotRegularFile);
 }
 
 }  // namespace
