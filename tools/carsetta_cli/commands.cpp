@@ -78,6 +78,12 @@ std::string IdentityOf(const CarRecord& record) {
            Quoted(record.Text(kCarIdentityText2)) + ": " + EscapeField(CarName(record));
 }
 
+// The system's words for why path cannot be read.
+std::string ReadReason(const std::string& path) {
+    const int problem = QueryReadProblem(path);
+    return problem != 0 ? SystemErrorText(problem) : std::string("cannot be read");
+}
+
 std::string DataPathIn(const std::string& gameDir) {
     return DataPathOf(gameDir + kPathSeparator);
 }
@@ -96,9 +102,8 @@ std::vector<std::string> ExplainRefusal(const std::string& carFile, uint32_t slo
         "  slot " + std::to_string(slot) + ":  " + IdentityOf(*present)};
 }
 
-// The data of a game folder, or a complaint.
-// With found given, a compressed file that cannot be expanded is taken as it is, as an install
-// would read it.
+// The data of a game folder, or a complaint. With found given, a compressed file that cannot be
+// expanded is taken as it is, as an install would read it.
 bool LoadData(const std::string& dataPath, DataImage& image, DataLoad* found = nullptr) {
     const DataLoad load = LoadDataImage(dataPath, image);
     if (found != nullptr) {
@@ -107,12 +112,9 @@ bool LoadData(const std::string& dataPath, DataImage& image, DataLoad* found = n
     switch (load) {
         case DataLoad::Loaded:
             return true;
-        case DataLoad::OpenFailed: {
-            const int problem = QueryReadProblem(dataPath);
-            Complain(dataPath + ": " +
-                     (problem != 0 ? SystemErrorText(problem) : std::string("cannot be read")));
+        case DataLoad::OpenFailed:
+            Complain(dataPath + ": " + ReadReason(dataPath));
             return false;
-        }
         case DataLoad::NotExpandable:
             if (found != nullptr) {
                 return true;
@@ -132,12 +134,9 @@ bool LoadJournal(const std::string& journalPath, UndoJournal& journal, bool& pre
             return true;
         case JournalLoad::Missing:
             return true;
-        case JournalLoad::OpenFailed: {
-            const int problem = QueryReadProblem(journalPath);
-            Complain(journalPath + ": " +
-                     (problem != 0 ? SystemErrorText(problem) : std::string("cannot be read")));
+        case JournalLoad::OpenFailed:
+            Complain(journalPath + ": " + ReadReason(journalPath));
             return false;
-        }
         case JournalLoad::Damaged:
             Complain(journalPath + ": damaged: it is no undo journal, or its check fails");
             return false;
@@ -224,6 +223,10 @@ int Check(const InstallArgs& a) {
         for (const std::string& line : ExplainRefusal(a.carFile, slot, record, present)) {
             Say(line);
         }
+        return kExitFailed;
+    }
+    if (!CanOpenForWriting(dataPath)) {
+        Say("match: yes, but " + dataPath + " cannot be written: install stops there");
         return kExitFailed;
     }
     UndoJournal journal;
