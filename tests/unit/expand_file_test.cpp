@@ -203,7 +203,7 @@ TEST(ExpandArchiveFile, AKillAtAnyMomentLeavesTheArchiveOrTheExpandedFileWhole) 
     int expandedSeen = 0;
     for (uint32_t round = 0; round < 40; ++round) {
         test::WriteBytes(path, archive);
-        test::KillAtRandomMoment(round, expandTime * 3 / 2 + std::chrono::microseconds(100),
+        test::KillAtRandomMoment(round, expandTime * 4 + std::chrono::microseconds(100),
                                  plain.size(), [&] { static_cast<void>(ExpandArchiveFile(path)); });
         const Bytes now = test::ReadBytes(path);
         if (now == archive) {

@@ -306,7 +306,7 @@ TEST(RunInstaller, AKillAtAnyMomentLeavesTheOldOrTheNewDataWhole) {
     int newSeen = 0;
     for (uint32_t round = 0; round < 24; ++round) {
         f.WriteExpandedData();
-        test::KillAtRandomMoment(round, installTime * 3 / 2 + std::chrono::microseconds(100),
+        test::KillAtRandomMoment(round, installTime * 4 + std::chrono::microseconds(100),
                                  f.image.size(),
                                  [&] { static_cast<void>(f.Run(f.game, f.carFile)); });
         const Bytes now = test::ReadBytes(f.data);

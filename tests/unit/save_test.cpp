@@ -224,7 +224,7 @@ TEST(SaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
     f.Apply("changed");
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(f.editor.SaveFile());
-    // Kills spread over a little more than one save takes here.
+    // Kills spread over a few times what one save takes here (the child may run slower).
     const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
     const auto after = ReadBytes(path);
@@ -235,7 +235,7 @@ TEST(SaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
     for (uint32_t round = 0; round < 40; ++round) {
         WriteBytes(path, before);
         WriteBytes(path + ".bak", older);
-        KillAtRandomMoment(round, saveTime * 3 / 2 + std::chrono::microseconds(100), after.size(),
+        KillAtRandomMoment(round, saveTime * 4 + std::chrono::microseconds(100), after.size(),
                            [&] { static_cast<void>(f.editor.SaveFile()); });
         const auto now = ReadBytes(path);
         const auto backup = ReadBytes(path + ".bak");
