@@ -36,11 +36,8 @@ if [ -n "${DISPLAY:-}" ]; then
     LEXINOR_WINE_ROOT=$root "$src/cmake/wine-harness" run cmd /c exit >/dev/null 2>&1 || true
     make_demo
     echo "Starting Carsetta on $DISPLAY; choose demo\\game as the game folder, then demo\\Lumen_Kestrel.u1car."
-    set +e
-    wine Carsetta.exe >"$root/carsetta.log" 2>&1
-    rc=$?
-    echo "Carsetta ended with exit code $rc (Wine's messages: $root/carsetta.log)."
-    exit "$rc"
+    run_reporting Carsetta "$root/carsetta.log" Carsetta.exe
+    exit
 fi
 
 echo "No DISPLAY: Carsetta runs on an Xvfb of its own and is driven through its dialogs."
@@ -78,14 +75,7 @@ if open=$(wait_window '^Open$'); then
     import -window root "$shots/carsetta-demo-result.png"
     xdotool key Return
 fi
-rc=
-for _ in $(seq 1 50); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid" && rc=0 || rc=$?
-        break
-    fi
-    sleep 0.2
-done
+wait_exit "$pid" 50 || true
 
 data=$bin/demo/game/GLOBAL/GlobalB.lzc
 echo
@@ -103,8 +93,8 @@ if [ -n "$message" ]; then
 else
     echo "  Carsetta showed no message (Wine's messages: $root/carsetta.log)"
 fi
-if [ -n "$rc" ]; then
-    echo "  Carsetta ended with exit code $rc after its message was confirmed."
+if [ -n "$exit_code" ]; then
+    echo "  Carsetta ended with exit code $exit_code after its message was confirmed."
 else
     echo "  Carsetta did not end and was stopped."
 fi

@@ -28,11 +28,8 @@ if [ -n "${DISPLAY:-}" ]; then
     # The harness makes the prefix once (on a display of its own).
     LEXINOR_WINE_ROOT=$root "$src/cmake/wine-harness" run cmd /c exit >/dev/null 2>&1 || true
     echo "Starting Lexinor on $DISPLAY; open demo\\Demo_English.bin with File > Open."
-    set +e
-    wine Lexinor.exe >"$root/lexinor.log" 2>&1
-    rc=$?
-    echo "Lexinor ended with exit code $rc (Wine's messages: $root/lexinor.log)."
-    exit "$rc"
+    run_reporting Lexinor "$root/lexinor.log" Lexinor.exe
+    exit
 fi
 
 echo "No DISPLAY: Lexinor runs on an Xvfb of its own and is driven through its menus."
@@ -72,11 +69,7 @@ focus "$main"
 xdotool key alt+f
 sleep 0.5
 xdotool key x
-closed=
-for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || { closed=yes; break; }
-    sleep 0.2
-done
+wait_exit "$pid" 50 || true
 
 echo
 echo "Done."
@@ -86,8 +79,9 @@ else
     echo "  Opened:     nothing; the demo file did not open (Wine's messages: $root/lexinor.log)"
 fi
 echo "  Screenshot: $shot"
-if [ -n "$closed" ]; then
-    echo "  Lexinor was closed again with File > Exit: there is no display to leave it on."
+if [ -n "$exit_code" ]; then
+    echo "  Lexinor was closed again with File > Exit (exit code $exit_code): there is no"
+    echo "  display to leave it on."
 else
     echo "  Lexinor did not end on File > Exit and was stopped: there is no display to leave it on."
 fi

@@ -89,3 +89,28 @@ choose_in_folder_tree() {
         sleep 1.2
     done
 }
+
+# wait_exit PID [TRIES] : waits for a program started by this shell to end and sets exit_code
+# to its exit code; when it does not end in time it is stopped and exit_code is empty.
+wait_exit() {
+    local i
+    exit_code=
+    for i in $(seq 1 "${2:-100}"); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            wait "$1" && exit_code=0 || exit_code=$?
+            return 0
+        fi
+        sleep 0.2
+    done
+    kill "$1" 2>/dev/null
+    return 1
+}
+
+# run_reporting NAME LOG EXE : runs EXE under Wine until the user ends it, Wine's messages in
+# LOG, then says how it ended; returns its exit code.
+run_reporting() {
+    local rc=0
+    wine "$3" >"$2" 2>&1 || rc=$?
+    echo "$1 ended with exit code $rc (Wine's messages: $2)."
+    return "$rc"
+}

@@ -76,7 +76,8 @@ PY
 # The same build zipped again gives the same bytes.
 python3 "$src/scripts/lib/package.py" "$src" "$build" "$work/again" >/dev/null ||
     fail "the second zip failed"
-cmp -s "$zip" "$work/again/$name.zip" || fail "a second zip from the same build differs"
+cmp -s "$zip" "$work/again/$name.zip" ||
+    fail "a second zip from the same build differs (or $zip is from another commit)"
 
 # A fresh prefix and display for this run only.
 wine_root=$work/wine
@@ -97,21 +98,6 @@ for cli in lexinor-cli carsetta-cli; do
     [ "$out" = "$cli $version" ] || fail "$cli --version printed \"$out\", not \"$cli $version\""
 done
 
-# Waits for the program of pid $1 to end and sets rc to its exit code.
-wait_exit() {
-    local i
-    rc="did not end"
-    for i in $(seq 1 100); do
-        if ! kill -0 "$1" 2>/dev/null; then
-            wait "$1"
-            rc=$?
-            return 0
-        fi
-        sleep 0.2
-    done
-    kill "$1" 2>/dev/null
-}
-
 wine Lexinor.exe >"$work/lexinor.log" 2>&1 &
 pid=$!
 main=$(wait_window '^Lexinor by Corvane$' 150) || fail "Lexinor.exe showed no window"
@@ -122,8 +108,8 @@ import -window root "$work/lexinor.png" 2>/dev/null
 xdotool key alt+f
 sleep 0.5
 xdotool key x
-wait_exit "$pid"
-[ "$rc" = 0 ] || fail "Lexinor.exe after File > Exit: exit code $rc"
+wait_exit "$pid" || fail "Lexinor.exe did not end on File > Exit"
+[ "$exit_code" = 0 ] || fail "Lexinor.exe after File > Exit: exit code $exit_code"
 
 wine Carsetta.exe >"$work/carsetta.log" 2>&1 &
 pid=$!
@@ -132,8 +118,8 @@ focus "$browser" || fail "the folder dialog takes no keyboard"
 sleep 0.5
 import -window root "$work/carsetta.png" 2>/dev/null
 xdotool key Escape
-wait_exit "$pid"
-[ "$rc" = 0 ] || fail "Carsetta.exe after a cancel: exit code $rc"
+wait_exit "$pid" || fail "Carsetta.exe did not end on a cancel"
+[ "$exit_code" = 0 ] || fail "Carsetta.exe after a cancel: exit code $exit_code"
 
 # The prefix is some hundred megabytes; it stays for a look only when the test fails.
 "$src/cmake/wine-harness" stop "$wine_root"
