@@ -11,6 +11,8 @@ dist=$(realpath "${1:?dist folder}")
 build=$(realpath "${2:?package build folder}")
 src=$(cd "$(dirname "$0")/../.." && pwd)
 . "$src/scripts/lib/wine_gui.sh"
+# Only the test's own Xvfb, never the caller's display.
+unset DISPLAY
 
 fail() {
     echo "package_test: $*" >&2
