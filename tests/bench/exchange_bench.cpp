@@ -1,6 +1,7 @@
 // Text export, import and Find over lists of 10k, 100k and 1M entries, each beside a baseline
 // that only moves the same bytes: writing the exported bytes in one piece, reading the file in
-// one piece, and reading every Value cell out of the list.
+// one piece, and reading every Value cell out of the list. The import by ID (what the editor
+// does) runs beside the earlier import that appended the file's rows as they stood.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "core/file_functions.h"
 #include "exchange/find.h"
 #include "exchange/text_exchange.h"
+#include "exchange/text_import.h"
 #include "headless/table_entry_list.h"
 
 namespace lexinor {
@@ -107,7 +109,49 @@ void ExportBaselineWrite(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
-void Import(benchmark::State& state) {
+// The same entries with every text changed.
+const std::string& ChangedFile(int entries) {
+    static ExportedFiles files;
+    auto& path = files.paths[entries];
+    if (path.empty()) {
+        path = FileFor(entries) + ".changed";
+        TableEntryList list = ListOf(entries);
+        for (int i = 0; i < entries; ++i) {
+            list.SetCellText("Rennen " + std::to_string(i) + " - Start druecken", kColumnValue, i);
+        }
+        if (WriteListAsText(list, path) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::abort();
+        }
+    }
+    return path;
+}
+
+// Read, match by ID, set: every text changes in every run, the files taking turns.
+void ImportById(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    const std::string* files[] = {&ChangedFile(entries), &ExportedFile(entries)};
+    TableEntryList list = ListOf(entries);
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes;
+        if (!ReadTextFile(*files[turn], bytes)) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        const ImportPlan plan = PlanTextImport(list, bytes);
+        if (plan.changes.size() != static_cast<std::size_t>(entries)) {
+            state.SkipWithError("not every text changed");
+            break;
+        }
+        ApplyTextImport(list, plan);
+        turn ^= 1;
+    }
+    SetEntries(state, static_cast<std::size_t>(QueryFileSize(ExportedFile(entries))));
+}
+
+// The earlier import: the list emptied, then one row appended per row of the file.
+void ImportRowsAsRead(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
     const std::string& path = ExportedFile(entries);
     TableEntryList list;
@@ -171,7 +215,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(Export)->Apply(Sizes);
 BENCHMARK(ExportBaselineWrite)->Apply(Sizes);
-BENCHMARK(Import)->Apply(Sizes);
+BENCHMARK(ImportById)->Apply(Sizes);
+BENCHMARK(ImportRowsAsRead)->Apply(Sizes);
 BENCHMARK(ImportBaselineRead)->Apply(Sizes);
 BENCHMARK(Find)->Apply(Sizes);
 BENCHMARK(FindBaselineReadCells)->Apply(Sizes);

@@ -1,6 +1,7 @@
 // Text import parser on any bytes: it never fails to give a row, the list import gives the
 // same rows, and the rows, once cleared of the bytes the format cannot carry, export and read
-// back unchanged.
+// back unchanged. The import by ID keeps one row per entry with its own ID cell, gives each
+// entry at most one text, and changes nothing when the same file is imported again.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "exchange/text_exchange.h"
+#include "exchange/text_import.h"
 #include "headless/table_entry_list.h"
 
 namespace {
@@ -23,6 +25,47 @@ std::vector<uint8_t> Export(const std::vector<lexinor::TextRow>& rows) {
         out.push_back('\n');
     }
     return out;
+}
+
+// A document of twelve entries, shown in an order of its own, as after a sort.
+void CheckImportById(std::span<const uint8_t> bytes) {
+    constexpr int kEntries = 12;
+    lexinor::TableEntryList list;
+    for (int r = 0; r < kEntries; ++r) {
+        list.InsertRow(std::to_string((r * 5) % kEntries + 1), r);
+        list.SetCellText("text", lexinor::kColumnValue, r);
+    }
+    const lexinor::ImportPlan plan = lexinor::PlanTextImport(list, bytes);
+    if (plan.Refused()) {
+        if (!plan.changes.empty() || plan.rowsUsed != 0) {
+            std::abort();
+        }
+        return;
+    }
+    std::vector<bool> seen(kEntries, false);
+    for (const auto& change : plan.changes) {
+        if (change.row < 0 || change.row >= kEntries ||
+            seen[static_cast<std::size_t>(change.row)]) {
+            std::abort();
+        }
+        seen[static_cast<std::size_t>(change.row)] = true;
+    }
+    if (plan.rowsUsed > kEntries || plan.changes.size() > plan.rowsUsed ||
+        plan.entriesWithoutRow != kEntries - plan.rowsUsed) {
+        std::abort();
+    }
+    lexinor::ApplyTextImport(list, plan);
+    if (list.GetRowCount() != kEntries) {
+        std::abort();
+    }
+    for (int r = 0; r < kEntries; ++r) {
+        if (list.GetCellText(lexinor::kColumnId, r) != std::to_string((r * 5) % kEntries + 1)) {
+            std::abort();
+        }
+    }
+    if (!lexinor::PlanTextImport(list, bytes).changes.empty()) {
+        std::abort();
+    }
 }
 
 }  // namespace
@@ -51,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lexinor::ParseTextRows(Export(rows)) != rows) {
         std::abort();
     }
+    CheckImportById(bytes);
     return 0;
 }
