@@ -63,6 +63,9 @@ inline std::vector<ImportCase> ImportCases() {
         {"sorted_by_value", ImportLines({3, 2, 1, 4}), T, nullptr, 4, 0, 0, "", T},
         {"one_line_deleted", ImportLines({1, 3, 4}), withoutSecond, nullptr, 3, 0, 1,
          "no line gives entry ID 2", O},
+        // A line without its text field is no way to empty a text.
+        {"line_without_text", ImportLines({1}) + "2\t9f3e0c41\r\n" + ImportLines({3, 4}),
+         withoutSecond, nullptr, 3, 1, 1, "line 2: no text field", O},
         {"two_lines_swapped", ImportLines({2, 1, 3, 4}), T, nullptr, 4, 0, 0, "", T},
         {"duplicate_id", ImportLines({1, 2}) + "2\t9f3e0c41\tDuplikat\r\n" + ImportLines({3, 4}), T,
          nullptr, 4, 1, 1, "line 3: ID 2 was given before, on line 2", O},
