@@ -188,6 +188,7 @@ bool Editor::SaveFile() {
     // failed save leaves both the file and the older backup as they were.
     const ReplaceResult replaced =
         ReplaceFileContents(documentPath, image, ReplaceOptions{.keepBackup = true});
+    lastSaveResult = replaced;
     if (!replaced.ok()) {
         seams_.status.SetText(GetUiText("Error_SaveFailed"), 0);
         return false;

@@ -70,6 +70,8 @@ public:
     int32_t selectedRow = 0;
     uint64_t tablePos = 0;
     uint64_t poolPos = 0;
+    // How the last save's write went, for callers that name the system's reason.
+    ReplaceResult lastSaveResult;
     bool documentOpen = false;
     bool documentChanged = false;
 

@@ -2,6 +2,7 @@
 // and config.ini, run on generated language files; its files, output and exit codes checked.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -244,6 +245,23 @@ TEST_F(LexinorCli, ErrorsNameTheFileAndTheSystemsReason) {
     }
 }
 
+#ifndef _WIN32
+// A folder that even root cannot add a file to makes the save's replace fail.
+TEST_F(LexinorCli, AFailedSaveNamesTheFileAndTheSystemsReason) {
+    std::filesystem::create_directory(dir.File("locked"));
+    const std::vector<uint8_t> original = Example().Build();
+    const std::string file = Write("locked/lang.bin", original);
+    if (std::system(("chattr +i " + Quote(dir.File("locked")) + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "no chattr here";
+    }
+    const Result r = Run({"set", file, "1", "new"});
+    static_cast<void>(std::system(("chattr -i " + Quote(dir.File("locked"))).c_str()));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err, file + ": " + SystemErrorText(EPERM) + " (text of Error_SaveFailed)");
+    EXPECT_EQ(ReadBytes(file), original);
+}
+#endif
+
 TEST_F(LexinorCli, ExportWritesTheFileOrStandardOutputAndWarnsAboutSeparators) {
     const std::string file = Write("lang.bin", Example().Build());
     Result r = Run({"export", file, dir.File("out.txt")});
@@ -357,7 +375,12 @@ TEST_F(LexinorCli, NoOpImportAndSetSaveNothing) {
 
 TEST_F(LexinorCli, Utf8TextFilesAreConvertedThroughTheCodePage) {
     auto f = Example();
-    f.texts = {"Zako\xF1" "cz", "\xA3\xF3" "d\x9F", "plain"};  // cp1250: Zakończ, Łódź
+    f.texts = {
+        "Zako\xF1"
+        "cz",
+        "\xA3\xF3"
+        "d\x9F",
+        "plain"};  // cp1250: Zakończ, Łódź
     const std::vector<uint8_t> original = f.Build();
     const std::string file = Write("lang.bin", original);
     Result r = Run({"export", "--encoding", "utf-8", "--codepage", "1250", file, "-"});

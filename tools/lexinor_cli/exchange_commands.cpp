@@ -373,8 +373,9 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
         RunCommand(context, [&](Session& s) {
             return po->Chosen() ? ImportPo(s, importArgs->file, importArgs->in, *po)
                                 : Import(s, *importArgs);
-        });
-    });
+});
+}  // namespace lexinor::cli
+);
 
 const auto verifyFile = std::make_shared<std::string>();
 CLI::App* verify =

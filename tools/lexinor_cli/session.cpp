@@ -53,8 +53,12 @@ bool Session::Fail(const std::string& path) {
 }
 
 int Session::Save() {
+    editor_.lastSaveResult = {};
     if (!editor_.SaveFile()) {
-        Fail(editor_.documentPath);
+        const ReplaceResult& result = editor_.lastSaveResult;
+        Complain(FileError(editor_.documentPath, result.ok() ? "" : ReplaceFailureText(result),
+                           status_.Part(0)) +
+                 "; the file is as it was");
         return kExitFailed;
     }
     ReportStatus();
