@@ -136,7 +136,7 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
     }
     const std::vector<std::string> contexts = PoContextsOf(list);
     // The PO file's contexts are UTF-8.
-    std::unordered_map<std::string, int> rowOf;
+    std::unordered_map<std::string_view, int> rowOf;
     rowOf.reserve(contexts.size());
     std::vector<std::string> utf8Contexts;
     std::size_t failed = 0;
@@ -144,14 +144,14 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
                    utf8Contexts, failed)
             .ok()) {
         for (std::size_t k = 0; k < contexts.size(); ++k) {
-            rowOf.emplace(std::move(utf8Contexts[k]), static_cast<int>(k));
+            rowOf.emplace(utf8Contexts[k], static_cast<int>(k));
         }
     } else {
         // A name the code page cannot give in UTF-8 is no message's msgctxt; the others are.
+        utf8Contexts.assign(contexts.size(), std::string());
         for (std::size_t k = 0; k < contexts.size(); ++k) {
-            std::string utf8;
-            if (CodePageToUtf8(contexts[k], request.codePage, utf8).ok()) {
-                rowOf.emplace(std::move(utf8), static_cast<int>(k));
+            if (CodePageToUtf8(contexts[k], request.codePage, utf8Contexts[k]).ok()) {
+                rowOf.emplace(utf8Contexts[k], static_cast<int>(k));
             }
         }
     }

@@ -8,9 +8,23 @@
 namespace lexinor {
 namespace {
 
+bool NeedsEscape(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F || c == '\\' || c == '"';
+}
+
 void AppendEscaped(std::string& out, std::string_view text) {
     static constexpr char kOctal[] = "01234567";
-    for (const char c : text) {
+    while (!text.empty()) {
+        // Plain runs in one piece: most texts have nothing to escape.
+        const auto plain = std::find_if(text.begin(), text.end(), NeedsEscape);
+        out.append(text.begin(), plain);
+        text.remove_prefix(static_cast<std::size_t>(plain - text.begin()));
+        if (text.empty()) {
+            break;
+        }
+        const char c = text.front();
+        text.remove_prefix(1);
         switch (c) {
             case '\\':
                 out += "\\\\";
@@ -41,14 +55,10 @@ void AppendEscaped(std::string& out, std::string_view text) {
                 break;
             default: {
                 const auto b = static_cast<unsigned char>(c);
-                if (b < 0x20 || b == 0x7F) {
-                    out += '\\';
-                    out += kOctal[b >> 6];
-                    out += kOctal[(b >> 3) & 7];
-                    out += kOctal[b & 7];
-                } else {
-                    out += c;
-                }
+                out += '\\';
+                out += kOctal[b >> 6];
+                out += kOctal[(b >> 3) & 7];
+                out += kOctal[b & 7];
             }
         }
     }
@@ -79,6 +89,11 @@ void AppendKeyword(std::string& out, std::string_view keyword, std::string_view 
 
 std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessage> messages) {
     std::string out;
+    std::size_t size = 400;
+    for (const PoOutMessage& m : messages) {
+        size += 40 + m.comment.size() + m.context.size() + m.source.size() + m.translation.size();
+    }
+    out.reserve(size + size / 8);
     std::string fields = "Project-Id-Version: " + header.projectIdVersion +
                          "\nPO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\n"
                          "Last-Translator: FULL NAME <EMAIL@ADDRESS>\n"
@@ -103,23 +118,31 @@ std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessa
 }
 
 std::vector<std::string> UniqueNames(std::span<const std::string> names) {
-    const std::unordered_set<std::string_view> given(names.begin(), names.end());
-    std::unordered_set<std::string> used;
-    used.reserve(names.size());
-    // Where the search for a name's next free number goes on, so that many repeats stay linear.
-    std::unordered_map<std::string_view, std::size_t> nextNumber;
-    std::vector<std::string> unique;
-    unique.reserve(names.size());
+    // Per name: how often it was met so far, and where the search for its next number goes on
+    // (so that many repeats stay linear).
+    struct Seen {
+        std::size_t count = 0;
+        std::size_t nextNumber = 2;
+    };
+    std::unordered_map<std::string_view, Seen> seen;
+    seen.reserve(names.size());
     for (const std::string& name : names) {
-        std::string candidate = name;
-        if (used.count(candidate) != 0) {
-            std::size_t& k = nextNumber.try_emplace(name, 2).first->second;
-            do {
-                candidate = name + "#" + std::to_string(k++);
-            } while (used.count(candidate) != 0 || given.count(candidate) != 0);
+        seen.try_emplace(name);
+    }
+    std::vector<std::string> unique(names.begin(), names.end());
+    // Only numbered names can meet each other; a given name is never chosen as a number.
+    std::unordered_set<std::string> numbered;
+    for (std::string& name : unique) {
+        Seen& s = seen.find(name)->second;
+        if (s.count++ == 0) {
+            continue;
         }
-        used.insert(candidate);
-        unique.push_back(std::move(candidate));
+        std::string candidate;
+        do {
+            candidate = name + "#" + std::to_string(s.nextNumber++);
+        } while (seen.count(candidate) != 0 || numbered.count(candidate) != 0);
+        numbered.insert(candidate);
+        name = std::move(candidate);
     }
     return unique;
 }
@@ -386,13 +409,16 @@ private:
                 Fail(lineNumber_, "the string has no closing quote");
                 return false;
             }
+            // Plain runs in one piece.
+            const std::size_t special = std::min(s.find_first_of("\"\\", i), s.size());
+            out.append(s.substr(i, special - i));
+            i = special;
+            if (i >= s.size()) {
+                continue;
+            }
             const char c = s[i++];
             if (c == '"') {
                 break;
-            }
-            if (c != '\\') {
-                out += c;
-                continue;
             }
             if (i >= s.size()) {
                 Fail(lineNumber_, "the string has no closing quote");

@@ -220,10 +220,10 @@ TEST_F(Translation, MergeIsTheUpdatedFileWithTheTranslationsAndAReportForTheTran
 }
 
 // Texts that a TAB file cannot carry, in code page 1250, with a repeated hash.
-const LanguageFixture kAwkward =
-    FileOf({0xa, 0xb, 0xb, 0xc, 0xd, 0xe, 0xf, 0x11},
-           {"say \"hi\" \\ back", "tab\there", "cr\rlf\nend", "", "\nleading and trailing\n",
-            "Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 \x8d", "\x01\x1f ctl", std::string(200, 'w') + " long"});
+const LanguageFixture kAwkward = FileOf(
+    {0xa, 0xb, 0xb, 0xc, 0xd, 0xe, 0xf, 0x11},
+    {"say \"hi\" \\ back", "tab\there", "cr\rlf\nend", "", "\nleading and trailing\n",
+     "Za\xbf\xf3\xb3\xe6 g\xea\x9cl\xb9 \x8d", "\x01\x1f ctl", std::string(200, 'w') + " long"});
 
 TEST_F(Translation, PoExportAndImportCarryEveryTextExactly) {
     const std::string source = Put("awkward.bin", kAwkward);
@@ -341,6 +341,18 @@ TEST_F(Translation, PoImportIsStrictUnlessToldOtherwise) {
         EXPECT_CONTAINS(r.out + r.err, c.says) << c.why;
         std::filesystem::remove(target + ".bak");
     }
+
+#ifndef _WIN32
+    // A PO file beyond the bound is refused before it is read (a sparse file costs nothing).
+    {
+        const std::string huge = Put("huge.po", Bytes(""));
+        std::filesystem::resize_file(huge, (std::uintmax_t{1} << 30) + 1);
+        const Outcome r = Start({"import", Put("lang.bin", file), huge, "--format", "po"});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_CONTAINS(r.err, "larger than 1 GiB");
+        std::filesystem::remove(huge);
+    }
+#endif
 
     // A dry run lists what would change and writes nothing.
     const std::string target = Put("lang.bin", file);
