@@ -133,7 +133,7 @@ std::vector<std::string> UniqueNames(std::span<const std::string> names) {
     // Only numbered names can meet each other; a given name is never chosen as a number.
     std::unordered_set<std::string> numbered;
     for (std::string& name : unique) {
-        Seen& s = seen.find(name)->second;
+        Seen& s = seen[name];
         if (s.count++ == 0) {
             continue;
         }
@@ -410,7 +410,8 @@ private:
                 return false;
             }
             // Plain runs in one piece.
-            const std::size_t special = std::min(s.find_first_of("\"\\", i), s.size());
+            const std::size_t special =
+                std::min(s.find_first_of(std::string_view("\"\\\0", 3), i), s.size());
             out.append(s.substr(i, special - i));
             i = special;
             if (i >= s.size()) {
@@ -419,6 +420,10 @@ private:
             const char c = s[i++];
             if (c == '"') {
                 break;
+            }
+            if (c == '\0') {
+                Fail(lineNumber_, "a zero byte, which no text can hold");
+                return false;
             }
             if (i >= s.size()) {
                 Fail(lineNumber_, "the string has no closing quote");

@@ -125,8 +125,9 @@ TEST(PoFile, ReadsWhatGettextWrites) {
 }
 
 TEST(PoFile, RefusesWhatItCannotReadWithTheLineNumber) {
+    using namespace std::string_view_literals;
     const struct {
-        const char* text;
+        std::string_view text;
         std::size_t line;
         const char* why;
     } cases[] = {
@@ -150,13 +151,14 @@ TEST(PoFile, RefusesWhatItCannotReadWithTheLineNumber) {
         {"msgid \"\\400\"\nmsgstr \"\"\n", 1, "beyond"},
         {"msgid \"a\"\nmsgstr \"\\0\"\n", 2, "zero byte"},
         {"msgid \"a\"\nmsgstr \"\\x00\"\n", 2, "zero byte"},
+        {"msgid \"a\"\nmsgstr \"raw \0 zero\"\n"sv, 2, "zero byte"},
         {"domain \"x\"\n", 1, "unexpected text"},
         {"msgid \"\"\nmsgstr \"\"\nmsgid \"\"\nmsgstr \"\"\n", 3, "second header"},
         {"msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-2\\n\"\n", 1,
          "charset is ISO-8859-2"},
     };
     for (const auto& c : cases) {
-        const PoReadResult read = Read(c.text);
+        const PoReadResult read = Read(std::string(c.text));
         EXPECT_FALSE(read.ok) << c.text;
         EXPECT_EQ(read.errorLine, c.line) << c.text;
         EXPECT_NE(read.error.find(c.why), std::string::npos) << c.text << " gave: " << read.error;
