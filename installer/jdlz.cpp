@@ -26,12 +26,14 @@
 //
 // Archives that do not fit their own header are refused (result 0), all decided here:
 // - compressedSize below 18, or beyond the bytes handed in;
-// - uncompressedSize 0, or more than the body could ever produce (2049 output bytes per body
-//   byte), which also keeps callers from allocating on a forged size;
+// - uncompressedSize 0, above INT32_MAX (no file of that size can be written back), or more
+//   than the body could ever produce (2049 output bytes per body byte); these keep callers
+//   from allocating on a forged size;
 // - an output span shorter than uncompressedSize;
 // - a body that ends inside a match or before a flag byte a register needs;
-// - a match reaching before the start of the output or running past uncompressedSize.
-// A body that ends cleanly short of uncompressedSize expands with the rest zero-filled.
+// - a match reaching before the start of the output or running past uncompressedSize;
+// - a body that ends before it has produced uncompressedSize bytes: a truncated archive must
+//   not pass for a whole one.
 #include "installer/jdlz.h"
 
 #include <algorithm>
@@ -182,7 +184,7 @@ uint32_t JdlzExpandedSize(std::span<const uint8_t> archive) {
         return 0;
     }
     const uint64_t body = header.compressedSize - kJdlzMinArchiveSize;
-    if (header.uncompressedSize == 0 ||
+    if (header.uncompressedSize == 0 || header.uncompressedSize > kJdlzMaxExpandedSize ||
         header.uncompressedSize > body * kJdlzMaxOutputPerBodyByte) {
         return 0;
     }
@@ -278,8 +280,7 @@ uint32_t ExpandJdlz(std::span<const uint8_t> archive, std::span<uint8_t> output)
             matchFormFlags = in[pos++] | kFlagMarker;
         }
     }
-    std::memset(out + outPos, 0, outEnd - outPos);
-    return size;
+    return outPos == outEnd ? size : 0;
 }
 
 }  // namespace lexinor

@@ -3,6 +3,7 @@
 // rule for archives that do not fit their own header are written down in jdlz.cpp.
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,6 +16,8 @@ inline constexpr std::size_t kJdlzMinArchiveSize = 18;
 inline constexpr uint8_t kJdlzVersion = 2;
 // The most output one body byte can stand for: a 2-byte match copies at most 4098 bytes.
 inline constexpr uint64_t kJdlzMaxOutputPerBodyByte = 2049;
+// The largest expansion accepted: the file functions write at most INT32_MAX bytes at once.
+inline constexpr uint32_t kJdlzMaxExpandedSize = INT32_MAX;
 
 struct JdlzHeader {
     std::array<uint8_t, 4> magic{};  // "JDLZ"
@@ -37,9 +40,10 @@ struct JdlzHeader {
 [[nodiscard]] uint32_t JdlzExpandedSize(std::span<const uint8_t> archive);
 
 // Expands the whole archive (header included) into output, which must hold at least
-// uncompressedSize bytes. Returns uncompressedSize, or 0 when the archive is refused; after a
-// refusal the output holds no meaningful bytes. Never reads outside archive nor writes outside
-// the first uncompressedSize bytes of output.
+// uncompressedSize bytes. Returns uncompressedSize when the body produced exactly that many
+// bytes, or 0 when the archive is refused; after a refusal the output holds no meaningful
+// bytes. Never reads outside archive nor writes outside the first uncompressedSize bytes of
+// output.
 [[nodiscard]] uint32_t ExpandJdlz(std::span<const uint8_t> archive, std::span<uint8_t> output);
 
 }  // namespace lexinor

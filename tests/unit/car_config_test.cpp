@@ -40,19 +40,14 @@ TEST(CarConfig, PayloadIsStoredShiftedSeedFlagBytesIncluded) {
     }
 }
 
-TEST(CarConfig, ShortRecordPayloadLeavesZeroes) {
-    // A payload of three literals: the rest of the record is zero.
+// Three literals: a payload that ends cleanly between tokens, 3213 bytes short of a record.
+Bytes ShortRecordFile() {
     Bytes file = {'C', 'F', 'G', '1', 1, 0, 0, 0};
     file.resize(40);
     for (uint8_t b : Bytes{0x00, 0x00, 'a', 'b', 'c'}) {
         file.push_back(static_cast<uint8_t>(b - PayloadShift));
     }
-    CarConfigHeader header;
-    CarRecord record;
-    record.bytes.fill(0xEE);
-    ASSERT_EQ(DecodeCarConfig(file, header, record), CarConfigStatus::Decoded);
-    EXPECT_EQ(record.Text(0), "abc");
-    EXPECT_EQ(std::count(record.bytes.begin(), record.bytes.end(), 0), int{CarRecordSize - 3});
+    return file;
 }
 
 TEST(CarConfig, RejectedFiles) {
@@ -63,7 +58,7 @@ TEST(CarConfig, RejectedFiles) {
     for (std::size_t i = 40; i < unshifted.size(); ++i) {
         unshifted[i] = static_cast<uint8_t>(unshifted[i] + PayloadShift);
     }
-    Bytes tooLong = PackCarConfig(test::MakeRecord("X", "Y", "Z", "W", 1), 0);
+    const Bytes shortRecord = ShortRecordFile();
     struct Case {
         const char* reason;
         Bytes file;
@@ -79,6 +74,7 @@ TEST(CarConfig, RejectedFiles) {
         {"seed flag bytes only", Bytes(good.begin(), good.begin() + 42),
          CarConfigStatus::CannotProcess},
         {"payload cut inside", Bytes(good.begin(), good.end() - 5), CarConfigStatus::CannotProcess},
+        {"payload short of a whole record", shortRecord, CarConfigStatus::CannotProcess},
         {"payload stored without the shift", unshifted, CarConfigStatus::CannotProcess},
     };
     for (const auto& c : cases) {
@@ -169,6 +165,8 @@ TEST(ReadCarConfig, MessagesForRejectedFiles) {
         {"header.u1car", true, Bytes(good.begin(), good.begin() + 40),
          "ERROR: Can't process file: ", "\r\nProbably corrupted."},
         {"match.u1car", true, MatchBeforeTheStart(),
+         "ERROR: Can't process file: ", "\r\nProbably corrupted."},
+        {"cut.u1car", true, ShortRecordFile(),
          "ERROR: Can't process file: ", "\r\nProbably corrupted."},
     };
     for (const auto& c : cases) {

@@ -47,6 +47,10 @@ TEST(ExpandArchiveFile, ResultsAndTheFileAfterwards) {
     version3[4] = 3;
     Bytes forgedSize = CompressJdlz(plain);
     forgedSize[8] = forgedSize[9] = forgedSize[10] = forgedSize[11] = 0xFF;
+    // One byte more than the body produces, well within what the body could produce.
+    Bytes sizeOneMore = CompressJdlz(plain);
+    sizeOneMore[8] = static_cast<uint8_t>(plain.size() + 1);
+    sizeOneMore[9] = static_cast<uint8_t>((plain.size() + 1) >> 8);
     struct Case {
         const char* reason;
         const char* name;
@@ -75,6 +79,8 @@ TEST(ExpandArchiveFile, ResultsAndTheFileAfterwards) {
         {"version 3", "v3.lzc", true, version3, ExpandFileResult::ExpandFailed, version3},
         {"4 GiB claimed", "forged.lzc", true, forgedSize, ExpandFileResult::ExpandFailed,
          forgedSize},
+        {"body ends short of the size", "short.lzc", true, sizeOneMore,
+         ExpandFileResult::ExpandFailed, sizeOneMore},
     };
     for (const auto& c : cases) {
         const auto path = dir.File(c.name);

@@ -19,7 +19,8 @@ inline std::optional<std::vector<uint8_t>> ReferenceExpandJdlz(const std::vector
     }
     const uint64_t size = u32(8);
     const uint64_t compressed = u32(12);
-    if (compressed < 18 || compressed > a.size() || size == 0 || size > (compressed - 18) * 2049) {
+    if (compressed < 18 || compressed > a.size() || size == 0 || size > 0x7FFFFFFF ||
+        size > (compressed - 18) * 2049) {
         return std::nullopt;
     }
     std::vector<uint8_t> out(static_cast<std::size_t>(size), 0);
@@ -76,6 +77,10 @@ inline std::optional<std::vector<uint8_t>> ReferenceExpandJdlz(const std::vector
             matchFormFlags = a[pos++] | 0x100u;
             --remaining;
         }
+    }
+    // A body that ends short of the stated size is a truncated archive.
+    if (outPos != out.size()) {
+        return std::nullopt;
     }
     return out;
 }

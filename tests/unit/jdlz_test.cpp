@@ -145,12 +145,71 @@ TEST(Jdlz, ALiteralBeyondAFullOutputLeavesTheReadPositionWhereItIs) {
               0u);
 }
 
-TEST(Jdlz, ABodyEndingShortOfTheSizeLeavesZeroes) {
-    Bytes archive = kWorkedExample;
-    archive[8] = 11;
-    const auto e = Expand(archive, 11);
-    EXPECT_EQ(e.result, 11u);
-    EXPECT_EQ(e.output, Bytes({'A', 'B', 'A', 'B', 'A', 'B', 'A', 'B', 0, 0, 0}));
+// Writes a body token by token, with the seed flag bytes and every inline flag byte where the
+// expander looks for it.
+class BodyWriter {
+public:
+    BodyWriter& Literals(std::size_t count, uint8_t first = 'a') {
+        for (std::size_t i = 0; i < count; ++i) {
+            body_.push_back(static_cast<uint8_t>(first + i % 26));
+            EndToken(false);
+        }
+        return *this;
+    }
+    BodyWriter& Match(uint8_t b0, uint8_t b1, bool near) {
+        body_[literalFlagAt_] |= static_cast<uint8_t>(1u << literalBits_);
+        if (near) {
+            body_[formFlagAt_] |= static_cast<uint8_t>(1u << formBits_);
+        }
+        body_.insert(body_.end(), {b0, b1});
+        EndToken(true);
+        return *this;
+    }
+    [[nodiscard]] const Bytes& Body() const { return body_; }
+
+private:
+    void EndToken(bool match) {
+        if (++literalBits_ == 8) {
+            literalFlagAt_ = body_.size();
+            body_.push_back(0);
+            literalBits_ = 0;
+        }
+        if (match && ++formBits_ == 8) {
+            formFlagAt_ = body_.size();
+            body_.push_back(0);
+            formBits_ = 0;
+        }
+    }
+    Bytes body_ = {0, 0};
+    std::size_t literalFlagAt_ = 0;
+    std::size_t formFlagAt_ = 1;
+    unsigned literalBits_ = 0;
+    unsigned formBits_ = 0;
+};
+
+// The fast loop copies in wide chunks and only tests match distances; these archives sit just
+// past the limits it relies on.
+TEST(Jdlz, FastLoopGuards) {
+    // 'x', a near match F0 FF (distance 1, length 4098), then twelve literals: 4111 bytes, too
+    // few for the fast loop's slack after the long match.
+    const Bytes nearTheEnd = {0x4a, 0x44, 0x4c, 0x5a, 0x02, 0x10, 0x00, 0x00, 0x0f,
+                              0x10, 0x00, 0x00, 0x22, 0x00, 0x00, 0x00, 0x02, 0x01,
+                              0x78, 0xf0, 0xff, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46,
+                              0x00, 0x47, 0x48, 0x49, 0x4a, 0x4b, 0x4c};
+    const auto e = Expand(nearTheEnd, 4111);
+    EXPECT_EQ(e.result, 4111u);
+    EXPECT_EQ(e.output, Text(std::string(4099, 'x') + "ABCDEFGHIJKL"));
+
+    // A far match reaching 2064 bytes back after only 20 literals, while the output has room
+    // for the fast loop.
+    const Bytes body = BodyWriter()
+                           .Literals(20)
+                           .Match(0xFF, 0xFF, false)
+                           .Literals(100)
+                           .Match(0xF0, 0xFF, true)
+                           .Match(0xF0, 0xFF, true)
+                           .Body();
+    EXPECT_EQ(Expand(Archive(20 + 34 + 100 + 2 * 4098, body), 8350).result, 0u);
 }
 
 TEST(Jdlz, ArchivesThatDoNotFitTheirHeaderAreRefused) {
@@ -168,6 +227,8 @@ TEST(Jdlz, ArchivesThatDoNotFitTheirHeaderAreRefused) {
     tooShort[12] = 17;
     Bytes matchTooLong = kWorkedExample;
     matchTooLong[8] = 7;
+    Bytes bodyShort = kWorkedExample;
+    bodyShort[8] = 11;
 
     struct Case {
         const char* reason;
@@ -192,6 +253,8 @@ TEST(Jdlz, ArchivesThatDoNotFitTheirHeaderAreRefused) {
         {"near match before the output start", Archive(8, {0x01, 0x01, 0x00, 0x00}), 8},
         {"far match before the output start", Archive(40, {0x02, 0x00, 'a', 0x00, 0x00}), 40},
         {"match runs past uncompressedSize", matchTooLong, 7},
+        {"body ends cleanly three bytes short of the size", bodyShort, 11},
+        {"body of literals ends one byte short", Archive(4, {0x00, 0x00, 'a', 'b', 'c'}), 4},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Expand(c.archive, c.outputSize).result, 0u) << c.reason;
@@ -203,6 +266,11 @@ TEST(Jdlz, ExpandedSizeRefusesForgedSizesBeforeAnyAllocation) {
     EXPECT_EQ(JdlzExpandedSize(Archive(0xFFFFFFFF, {0x00, 0x00, 'a'})), 0u);
     EXPECT_EQ(JdlzExpandedSize(Archive(2049, {0x00, 0x00, 'a'})), 2049u);
     EXPECT_EQ(JdlzExpandedSize(Archive(2050, {0x00, 0x00, 'a'})), 0u);
+    // A body long enough by the ratio for more than INT32_MAX bytes: refused all the same,
+    // since no file of that size could be written back.
+    const Bytes longBody(1u << 20, 0);
+    EXPECT_EQ(JdlzExpandedSize(Archive(0x7FFFFFFF, longBody)), 0x7FFFFFFFu);
+    EXPECT_EQ(JdlzExpandedSize(Archive(0x80000000, longBody)), 0u);
 }
 
 // Archives of our compressor over random runs, repeats and noise, long enough for the
