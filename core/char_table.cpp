@@ -1,6 +1,7 @@
 #include "core/char_table.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <vector>
 
@@ -147,15 +148,24 @@ bool ReadCharTableFile(const std::string& path, CharTable& table) {
         ComposeCharMaps(table);
         return false;
     }
-    std::vector<uint8_t> bytes;
-    std::vector<char> chunk(64 * 1024);
-    while (bytes.size() < kMaxTableFileSize && in) {
-        const std::size_t want = std::min(chunk.size(), kMaxTableFileSize - bytes.size());
-        in.read(chunk.data(), static_cast<std::streamsize>(want));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+    try {
+        std::vector<uint8_t> bytes;
+        std::vector<char> chunk(64 * 1024);
+        while (bytes.size() < kMaxTableFileSize && in) {
+            const std::size_t want = std::min(chunk.size(), kMaxTableFileSize - bytes.size());
+            in.read(chunk.data(), static_cast<std::streamsize>(want));
+            const auto got = static_cast<std::size_t>(in.gcount());
+            bytes.insert(bytes.end(), chunk.begin(),
+                         chunk.begin() + static_cast<std::ptrdiff_t>(got));
+        }
+        return ParseCharTable(bytes, table);
+    } catch (const std::exception&) {
+        // No room to read the table: as a table that cannot be read.
+        table.fileCode.fill(0);
+        table.shownCode.fill(0);
+        ComposeCharMaps(table);
+        return false;
     }
-    return ParseCharTable(bytes, table);
 }
 
 void MapFileToShown(const CharTable& table, std::string& text) {

@@ -3,6 +3,8 @@
 // Implemented once for POSIX (headless/) and once for Win32 (common/win32/); both pass the
 // same tests. Paths are 8-bit strings in the system's code page.
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +24,19 @@ inline constexpr char kPathSeparator = '/';
 
 // The file's length in bytes, or -1 when it cannot be opened.
 [[nodiscard]] int32_t QueryFileSize(const std::string& path);
+
+// Files this long or longer are never read whole nor allocated: QueryFileSize gives -1 for them.
+inline constexpr uint64_t kMaxWholeFileSize = INT32_MAX;
+
+// The file's length, whatever it is, and its first bytes: up to head.size() bytes from offset
+// 0 are read into head. So a file is judged by its header before anything of its length is
+// allocated. nullopt when the file cannot be opened (or is no regular file) or cannot be read.
+struct FileHead {
+    uint64_t fileSize = 0;
+    std::size_t headSize = 0;  // bytes read into head: the smaller of head.size() and fileSize
+};
+[[nodiscard]] std::optional<FileHead> ReadFileHead(const std::string& path,
+                                                   std::span<uint8_t> head);
 
 // 0 when count bytes were read from offset into buffer; tested in this order:
 // -1 the file cannot be sized, -2 offset + count exceeds the size, -3 offset is negative,

@@ -39,16 +39,29 @@ LanguageFileHeader ReadLanguageHeader(std::span<const uint8_t> bytes) {
     return h;
 }
 
-LanguageFileCheck CheckLanguageFile(std::span<const uint8_t> bytes) {
-    if (bytes.size() < kLanguageHeaderSize) {
+LanguageFileCheck CheckLanguageHeader(std::span<const uint8_t> head) {
+    if (head.size() < kLanguageHeaderSize) {
         return LanguageFileCheck::InvalidSize;
     }
-    const LanguageFileHeader h = ReadLanguageHeader(bytes);
+    const LanguageFileHeader h = ReadLanguageHeader(head);
     if (h.chunkId != kLanguageChunkId) {
         return LanguageFileCheck::NotSupported;
     }
     if (h.version != kLanguageVersion) {
         return LanguageFileCheck::WrongVersion;
+    }
+    return LanguageFileCheck::Accepted;
+}
+
+LanguageFileCheck CheckLanguageFile(std::span<const uint8_t> bytes) {
+    const LanguageFileCheck headerCheck = CheckLanguageHeader(bytes);
+    if (headerCheck != LanguageFileCheck::Accepted) {
+        return headerCheck;
+    }
+    const LanguageFileHeader h = ReadLanguageHeader(bytes);
+    // Without entries no offset is ever read or written, wherever the table would lie.
+    if (h.entryCount == 0) {
+        return LanguageFileCheck::Accepted;
     }
     // A table that overlaps the header would have its offsets written over header fields.
     const LanguagePositions pos = PositionsOf(h);

@@ -2,8 +2,8 @@
 // Language file (.bin) layout. All numbers are unsigned 32-bit little-endian.
 //
 //   offset 0   chunkId      0x39000 (bytes 00 90 03 00)
-//          4   chunkSize    offset of the first byte after the chunk (ignored on read, set on write)
-//          8   version      must be 16
+//          4   chunkSize    offset of the first byte after the chunk (ignored on read, set on
+//          write) 8   version      must be 16
 //         12   entryCount   N
 //         16   tableOffset  entry table position minus 8
 //   20 .. tablePos          uninterpreted bytes, kept as they are
@@ -14,7 +14,7 @@
 // Reading never leaves the file's bytes, whatever the header says:
 //   - a file shorter than its header, or whose entry table runs past its end or overlaps the
 //     header (tableOffset below 12), is refused with Error_InvalidSize (after the chunkId and
-//     version tests);
+//     version tests); with entryCount 0 there is no table, and any tableOffset is accepted;
 //   - a text that starts outside the file reads as the empty text;
 //   - a text without a zero byte before the end of the file runs to the end of the file;
 //   - a chunkSize beyond the file's length gives no trailing data.
@@ -69,8 +69,12 @@ struct LanguagePositions {
 // Parses the first 20 bytes; missing bytes read as 0.
 [[nodiscard]] LanguageFileHeader ReadLanguageHeader(std::span<const uint8_t> bytes);
 
-// The acceptance tests in their order: header present, chunkId, version, then the entry
-// table inside the file.
+// The tests of the first 20 bytes, in their order: header present, chunkId, version. They need
+// nothing else of the file, so a file is refused before it is read whole.
+[[nodiscard]] LanguageFileCheck CheckLanguageHeader(std::span<const uint8_t> head);
+
+// The header tests, then the entry table inside the file (a file without entries has no table
+// to test).
 [[nodiscard]] LanguageFileCheck CheckLanguageFile(std::span<const uint8_t> bytes);
 
 // A read-only view of an accepted file.

@@ -1,7 +1,9 @@
 #include "editor/editor.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,43 +58,35 @@ void Editor::CloseFile() {
     seams_.window.SetDocumentMenus(false);
 }
 
-void Editor::OpenFile() {
-    CloseFile();
-    const std::string path = seams_.dialogs.ChooseOpenFile(
-        seams_.mainWindow, FileFilter{"Language (*.bin)", "*.bin"}, "bin", kOpenFlags, "");
-    if (path.empty()) {
-        return;
+LanguageFileCheck Editor::ReadDocument(const std::string& path) {
+    std::array<uint8_t, kLanguageHeaderSize> head{};
+    const std::optional<FileHead> file = openFunctions.readFileHead(path, head);
+    if (!file) {
+        return LanguageFileCheck::InvalidSize;
     }
-    documentPath = path;
-
-    std::vector<uint8_t> bytes;
-    const int32_t size = QueryFileSize(path);
-    bool readable = size >= 0;
-    if (readable && size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        readable = ReadFileBytes(path, bytes.data(), size, 0) == 0;
+    const LanguageFileCheck headCheck = CheckLanguageHeader(std::span(head).first(file->headSize));
+    if (headCheck != LanguageFileCheck::Accepted) {
+        return headCheck;
     }
-    const LanguageFileCheck check =
-        readable ? CheckLanguageFile(bytes) : LanguageFileCheck::InvalidSize;
-    if (check != LanguageFileCheck::Accepted) {
-        std::string text = GetUiText(std::string(MessageKeyOf(check)));
-        if (check == LanguageFileCheck::WrongVersion) {
-            text += kWrongVersionSuffix;
-        }
-        seams_.status.SetText(text, 0);
-        return;
+    if (file->fileSize > kMaxWholeFileSize) {
+        return LanguageFileCheck::InvalidSize;
     }
+    const auto size = static_cast<int32_t>(file->fileSize);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    if (openFunctions.readFileBytes(path, bytes.data(), size, 0) != 0) {
+        return LanguageFileCheck::InvalidSize;
+    }
+    // Tested whole again: the file may have changed since its header was read.
+    const LanguageFileCheck check = CheckLanguageFile(bytes);
+    if (check == LanguageFileCheck::Accepted) {
+        fileBytes = std::move(bytes);
+        fileSize = static_cast<uint32_t>(fileBytes.size());
+    }
+    return check;
+}
 
-    fileBytes = std::move(bytes);
-    fileSize = static_cast<uint32_t>(fileBytes.size());
-    header = ReadLanguageHeader(fileBytes);
-    seams_.window.SetTitle(documentPath + kTitleSuffix);
-    const LanguagePositions positions = PositionsOf(header);
-    tablePos = positions.tablePos;
-    poolPos = positions.poolPos;
-
+void Editor::ListEntries() {
     EntryList& list = seams_.list;
-    list.SetRedraw(false);
     const LanguageFileView view(fileBytes);
     // An accepted file holds its whole entry table, so the count fits a row number.
     const auto count = static_cast<int>(header.entryCount);
@@ -108,6 +102,50 @@ void Editor::OpenFile() {
     }
     list.AutoSizeColumns();
     LoadLabels();
+}
+
+void Editor::OpenFile() {
+    CloseFile();
+    const std::string path = seams_.dialogs.ChooseOpenFile(
+        seams_.mainWindow, FileFilter{"Language (*.bin)", "*.bin"}, "bin", kOpenFlags, "");
+    if (path.empty()) {
+        return;
+    }
+    documentPath = path;
+
+    LanguageFileCheck check = LanguageFileCheck::InvalidSize;
+    try {
+        check = ReadDocument(path);
+    } catch (const std::exception&) {
+        // No room for the file: refused as a file that cannot be read.
+    }
+    if (check != LanguageFileCheck::Accepted) {
+        std::string text = GetUiText(std::string(MessageKeyOf(check)));
+        if (check == LanguageFileCheck::WrongVersion) {
+            text += kWrongVersionSuffix;
+        }
+        seams_.status.SetText(text, 0);
+        return;
+    }
+
+    header = ReadLanguageHeader(fileBytes);
+    seams_.window.SetTitle(documentPath + kTitleSuffix);
+    const LanguagePositions positions = PositionsOf(header);
+    tablePos = positions.tablePos;
+    poolPos = positions.poolPos;
+
+    EntryList& list = seams_.list;
+    list.SetRedraw(false);
+    try {
+        ListEntries();
+    } catch (const std::exception&) {
+        // No room for the rows: refused as a file that cannot be read, with nothing half-listed.
+        list.SetRedraw(true);
+        CloseFile();
+        documentPath = path;
+        seams_.status.SetText(GetUiText("Error_InvalidSize"), 0);
+        return;
+    }
     list.SetRedraw(true);
 
     seams_.status.SetText(GetUiText("Info_Loaded"), 0);
@@ -122,21 +160,26 @@ void Editor::LoadLabels() {
     if (!FileExists(path)) {
         return;
     }
-    std::vector<uint8_t> bytes;
-    const int32_t size = QueryFileSize(path);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        if (ReadFileBytes(path, bytes.data(), size, 0) != 0) {
-            bytes.clear();
+    try {
+        // A Labels.bin of 2 GB or more cannot be sized and leaves every hash in place.
+        std::vector<uint8_t> bytes;
+        const int32_t size = QueryFileSize(path);
+        if (size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            if (ReadFileBytes(path, bytes.data(), size, 0) != 0) {
+                bytes.clear();
+            }
         }
-    }
-    // Rows whose label lies outside the file keep their hash.
-    const auto labels =
-        ReadLabelNames(bytes, LanguagePositions{tablePos, poolPos}, header.entryCount);
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (labels[i]) {
-            seams_.list.SetCellText(*labels[i], kColumnLabel, static_cast<int>(i));
+        // Rows whose label lies outside the file keep their hash.
+        const auto labels =
+            ReadLabelNames(bytes, LanguagePositions{tablePos, poolPos}, header.entryCount);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            if (labels[i]) {
+                seams_.list.SetCellText(*labels[i], kColumnLabel, static_cast<int>(i));
+            }
         }
+    } catch (const std::exception&) {
+        // No room for the labels: the rows keep their hashes, as without a Labels.bin.
     }
     seams_.list.SetColumnWidth(kColumnLabel, 200);
 }

@@ -3,6 +3,8 @@
 // it reaches the window. One instance for the whole run.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ struct EditorSeams {
     IniFile& settings;
     IniFile& uiText;
     WindowHandle mainWindow = nullptr;  // owner of the dialogs and the question
+};
+
+// The reads an open makes. Replaceable only so that tests can see how much of a file is read.
+struct OpenFileFunctions {
+    std::optional<FileHead> (*readFileHead)(const std::string& path,
+                                            std::span<uint8_t> head) = &ReadFileHead;
+    int32_t (*readFileBytes)(const std::string& path, uint8_t* buffer, int32_t count,
+                             int32_t offset) = &ReadFileBytes;
 };
 
 class Editor {
@@ -74,8 +84,14 @@ public:
     ReplaceResult lastSaveResult;
     bool documentOpen = false;
     bool documentChanged = false;
+    OpenFileFunctions openFunctions;
 
 private:
+    // The chosen file read whole into fileBytes once its header passed; the refusal otherwise.
+    [[nodiscard]] LanguageFileCheck ReadDocument(const std::string& path);
+    // One row per entry, labels included.
+    void ListEntries();
+
     // The row that holds the entry last activated, or -1 when it is gone.
     [[nodiscard]] int RowOfSelectedEntry() const;
 

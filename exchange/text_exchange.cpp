@@ -1,5 +1,7 @@
 #include "exchange/text_exchange.h"
 
+#include <exception>
+
 #include "exchange/text_import.h"
 
 namespace lexinor {
@@ -32,13 +34,28 @@ bool ImportTextsFrom(Editor& editor, const std::string& path) {
 
 bool ImportTextsFromBytes(Editor& editor, std::span<const uint8_t> bytes) {
     EntryList& list = editor.Seams().list;
-    const ImportPlan plan = PlanTextImport(list, bytes);
+    ImportPlan plan;
+    try {
+        plan = PlanTextImport(list, bytes);
+    } catch (const std::exception&) {
+        // No room to read the rows: nothing has changed.
+        Report(editor, "Error_LoadingTextFailed");
+        return false;
+    }
     if (plan.Refused()) {
         Report(editor, plan.refused == ImportProblem::ByteOrderMark ? "Error_LoadingTextUtf8"
                                                                     : "Error_LoadingTextLineEnds");
         return false;
     }
-    ApplyTextImport(list, plan);
+    try {
+        ApplyTextImport(list, plan);
+    } catch (const std::exception&) {
+        // Memory ran out part-way: some texts may have changed.
+        list.SetRedraw(true);
+        editor.documentChanged = true;
+        Report(editor, "Error_LoadingTextFailed");
+        return false;
+    }
     if (!plan.changes.empty()) {
         editor.documentChanged = true;
     }

@@ -2,6 +2,7 @@
 #include "exchange/text_exchange.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <string_view>
 
@@ -38,7 +39,11 @@ int WriteListAsText(const EntryList& list, const std::string& path) {
         return -1;
     }
     // A failed export leaves the file it was to replace as it was.
-    return ReplaceFileContents(path, BuildListText(list)).ok() ? 0 : -2;
+    try {
+        return ReplaceFileContents(path, BuildListText(list)).ok() ? 0 : -2;
+    } catch (const std::exception&) {
+        return -2;  // no room for the text
+    }
 }
 
 namespace {
@@ -180,11 +185,16 @@ void ReadListFromBytes(EntryList& list, std::span<const uint8_t> bytes) {
 }
 
 bool ReadTextFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    // A file of 2 GB or more cannot be sized: refused before anything is allocated.
     const int32_t size = QueryFileSize(path);
     if (size < 0) {
         return false;
     }
-    bytes.assign(static_cast<std::size_t>(size), 0);
+    try {
+        bytes.assign(static_cast<std::size_t>(size), 0);
+    } catch (const std::exception&) {
+        return false;  // no room for the file
+    }
     // A file that can be sized but not read is a failed import, not an empty one.
     return size == 0 || ReadFileBytes(path, bytes.data(), size, 0) == 0;
 }
@@ -194,7 +204,12 @@ bool ReadListFromText(EntryList& list, const std::string& path) {
     if (!ReadTextFile(path, bytes)) {
         return false;
     }
-    ReadListFromBytes(list, bytes);
+    try {
+        ReadListFromBytes(list, bytes);
+    } catch (const std::exception&) {
+        list.SetRedraw(true);
+        return false;  // no room for the rows
+    }
     return true;
 }
 

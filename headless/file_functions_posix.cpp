@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,13 +16,15 @@
 namespace lexinor {
 namespace {
 
+// Only regular files: a FIFO or a device would block or never end. O_NONBLOCK keeps the open
+// itself from waiting for a FIFO's writer; it means nothing for a regular file.
 int OpenForReading(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
     }
@@ -50,6 +53,37 @@ int32_t QueryFileSize(const std::string& path) {
         return -1;
     }
     return static_cast<int32_t>(end);
+}
+
+std::optional<FileHead> ReadFileHead(const std::string& path, std::span<uint8_t> head) {
+    const int fd = OpenForReading(path);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    FileHead result{static_cast<uint64_t>(st.st_size), 0};
+    const auto want = static_cast<std::size_t>(std::min<uint64_t>(head.size(), result.fileSize));
+    while (result.headSize < want) {
+        const ssize_t n = ::pread(fd, head.data() + result.headSize, want - result.headSize,
+                                  static_cast<off_t>(result.headSize));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;  // shortened meanwhile
+        }
+        result.headSize += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return result;
 }
 
 int32_t ReadFileBytes(const std::string& path, uint8_t* buffer, int32_t count, int32_t offset) {

@@ -11,8 +11,9 @@
 #include "installer/car_config.h"
 
 #include <algorithm>
+#include <exception>
 #include <istream>
-#include <new>
+#include <optional>
 #include <vector>
 
 #include "core/byte_order.h"
@@ -63,8 +64,8 @@ CarConfigStatus DecodeCarConfig(std::span<const uint8_t> file, CarConfigHeader& 
     std::vector<uint8_t> archive;
     try {
         archive.resize(payload + kJdlzHeaderSize);
-    } catch (const std::bad_alloc&) {
-        return CarConfigStatus::CannotProcess;
+    } catch (const std::exception&) {
+        return CarConfigStatus::CannotProcess;  // no room for the archive
     }
     std::transform(file.begin() + kCarConfigHeaderSize, file.end(),
                    archive.begin() + kJdlzHeaderSize,
@@ -87,19 +88,32 @@ uint32_t ReadCarConfig(FileDialogs& dialogs, Messages& messages, CarRecord& reco
     if (path.empty()) {
         return 0;
     }
-    const int32_t length = QueryFileSize(path);
-    if (length < 0) {
+    // Judged by its header before anything of its length is read or allocated.
+    std::array<uint8_t, kCarConfigHeaderSize> head{};
+    const std::optional<FileHead> file = ReadFileHead(path, head);
+    if (!file) {
         messages.ShowMessage("ERROR: Failed to open file: " + path);
         return 0;
     }
-    std::vector<uint8_t> file;
+    if (file->headSize < kCarConfigHeaderSize ||
+        !std::equal(kCarConfigMagic.begin(), kCarConfigMagic.end(), head.begin())) {
+        messages.ShowMessage("ERROR: Corrupted file: " + path);
+        return 0;
+    }
+    // Too long to be read whole.
+    if (file->fileSize > kMaxWholeFileSize) {
+        messages.ShowMessage("ERROR: Failed to open file: " + path);
+        return 0;
+    }
+    const auto length = static_cast<int32_t>(file->fileSize);
+    std::vector<uint8_t> bytes;
     try {
-        file.resize(static_cast<std::size_t>(length));
-    } catch (const std::bad_alloc&) {
+        bytes.resize(static_cast<std::size_t>(length));
+    } catch (const std::exception&) {
         messages.ShowMessage("ERROR: Can't process file: " + path + "\r\nProbably corrupted.");
         return 0;
     }
-    if (length > 0 && ReadFileBytes(path, file.data(), length, 0) != 0) {
+    if (ReadFileBytes(path, bytes.data(), length, 0) != 0) {
         messages.ShowMessage("ERROR: Failed to open file: " + path);
         return 0;
     }
@@ -109,7 +123,7 @@ uint32_t ReadCarConfig(FileDialogs& dialogs, Messages& messages, CarRecord& reco
 uint32_t ReadCarConfigBytes(const std::string& path, std::span<const uint8_t> file,
                             Messages& messages, CarRecord& record, uint32_t* slot) {
     CarConfigHeader header;
-    switch (DecodeCarConfig(file, header, record)) {
+    switch (DecodeCarConfig(bytes, header, record)) {
         case CarConfigStatus::Decoded:
             if (slot != nullptr) {
                 *slot = header.slot;

@@ -1,7 +1,9 @@
 #include "installer/expand_file.h"
 
+#include <array>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "core/file_functions.h"
@@ -30,22 +32,23 @@ std::string_view ExpandFileResultName(ExpandFileResult result) {
 }
 
 ExpandFileResult ExpandArchiveFile(const std::string& path) {
-    const int32_t length = QueryFileSize(path);
-    if (length < 0) {
+    // Judged by its first bytes before anything of its length is read or allocated.
+    std::array<uint8_t, kJdlzHeaderSize> head{};
+    const std::optional<FileHead> file = ReadFileHead(path, head);
+    if (!file) {
         return ExpandFileResult::OpenFailed;
     }
-    if (length == 0) {
+    if (file->fileSize == 0) {
         return ExpandFileResult::EmptyFile;
     }
-    uint8_t head[kJdlzHeaderSize] = {};
-    const int32_t headLength = length < 16 ? length : 16;
-    if (ReadFileBytes(path, head, headLength, 0) != 0) {
-        return ExpandFileResult::OpenFailed;
-    }
-    if (!HasJdlzMagic(
-            ReadJdlzHeader(std::span<const uint8_t>(head, static_cast<std::size_t>(headLength))))) {
+    if (!HasJdlzMagic(ReadJdlzHeader(std::span(head).first(file->headSize)))) {
         return ExpandFileResult::NotJdlz;
     }
+    // Too long to be read whole.
+    if (file->fileSize > kMaxWholeFileSize) {
+        return ExpandFileResult::OpenFailed;
+    }
+    const auto length = static_cast<int32_t>(file->fileSize);
 
     std::vector<uint8_t> archive;
     std::unique_ptr<uint8_t[]> expanded;

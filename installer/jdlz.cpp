@@ -172,10 +172,9 @@ bool HasJdlzMagic(const JdlzHeader& header) {
     return header.magic == kJdlzMagic;
 }
 
+// An archive shorter than its header fails the compressedSize test, and an uncompressedSize of
+// 0 needs no test of its own: the result 0 is the refusal.
 uint32_t JdlzExpandedSize(std::span<const uint8_t> archive) {
-    if (archive.size() < kJdlzHeaderSize) {
-        return 0;
-    }
     const JdlzHeader header = ReadJdlzHeader(archive);
     if (!HasJdlzMagic(header) || header.version != kJdlzVersion) {
         return 0;
@@ -184,7 +183,7 @@ uint32_t JdlzExpandedSize(std::span<const uint8_t> archive) {
         return 0;
     }
     const uint64_t body = header.compressedSize - kJdlzMinArchiveSize;
-    if (header.uncompressedSize == 0 || header.uncompressedSize > kJdlzMaxExpandedSize ||
+    if (header.uncompressedSize > kJdlzMaxExpandedSize ||
         header.uncompressedSize > body * kJdlzMaxOutputPerBodyByte) {
         return 0;
     }

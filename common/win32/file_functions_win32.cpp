@@ -1,6 +1,7 @@
 // Win32 file functions: the same result codes as the POSIX ones.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -13,9 +14,15 @@ namespace {
 // Other programs may read and write the file meanwhile.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Only files on disk: a pipe or a device (CON, NUL) would block or never end.
 HANDLE OpenForReading(const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
 }
 
 }  // namespace
@@ -41,6 +48,34 @@ int32_t QueryFileSize(const std::string& path) {
         return -1;
     }
     return static_cast<int32_t>(size.QuadPart);
+}
+
+std::optional<FileHead> ReadFileHead(const std::string& path, std::span<uint8_t> head) {
+    HANDLE h = OpenForReading(path);
+    if (h == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size) || size.QuadPart < 0) {
+        CloseHandle(h);
+        return std::nullopt;
+    }
+    FileHead result{static_cast<uint64_t>(size.QuadPart), 0};
+    const auto want = static_cast<std::size_t>(std::min<uint64_t>(head.size(), result.fileSize));
+    while (result.headSize < want) {
+        DWORD got = 0;
+        if (!ReadFile(h, head.data() + result.headSize, static_cast<DWORD>(want - result.headSize),
+                      &got, nullptr)) {
+            CloseHandle(h);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;  // shortened meanwhile
+        }
+        result.headSize += got;
+    }
+    CloseHandle(h);
+    return result;
 }
 
 int32_t ReadFileBytes(const std::string& path, uint8_t* buffer, int32_t count, int32_t offset) {

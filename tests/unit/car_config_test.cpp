@@ -8,6 +8,7 @@
 #include "headless/scripted_dialogs.h"
 #include "installer/jdlz.h"
 #include "tests/unit/installer_fixture.h"
+#include "tests/unit/large_file.h"
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
 
@@ -181,6 +182,23 @@ TEST(ReadCarConfig, MessagesForRejectedFiles) {
     EXPECT_EQ(f.messages.Shown().size(), std::size(cases));
     EXPECT_EQ(f.Read(f.dir.Path().string()), 0u);  // a folder
     EXPECT_EQ(f.messages.Shown().back(), "ERROR: Failed to open file: " + f.dir.Path().string());
+}
+
+TEST(ReadCarConfig, FilesOf2GiBOrMoreAreJudgedByTheirHeader) {
+    ReadFixture f;
+    const Bytes good = PackCarConfig(kSample, 0);
+    Bytes otherMagic = good;
+    otherMagic[3] = '2';
+    const auto path = f.dir.File("big.u1car");
+    test::WriteSparseFile(path, otherMagic, test::kTwoGiB);
+    EXPECT_EQ(f.Read(path), 0u);
+    EXPECT_EQ(f.messages.Shown().back(), "ERROR: Corrupted file: " + path);
+    // A good header, but too long to be read whole.
+    for (const uint64_t size : {test::kTwoGiB, 2 * test::kTwoGiB + 64}) {
+        test::WriteSparseFile(path, good, size);
+        EXPECT_EQ(f.Read(path), 0u);
+        EXPECT_EQ(f.messages.Shown().back(), "ERROR: Failed to open file: " + path);
+    }
 }
 
 // A stream over a data image whose writes fail when asked to.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/language_file.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/language_fixture.h"
+#include "tests/unit/large_file.h"
 
 namespace lexinor::test {
 namespace {
@@ -46,13 +50,116 @@ TEST(DocumentTest, OpenListsEveryEntry) {
     EXPECT_EQ(call.initialDirectory, "");
 }
 
-TEST(DocumentTest, ZeroEntriesOpen) {
-    EditorFixture f;
-    f.OpenBytes(LanguageFixture{}.Build());
-    EXPECT_EQ(f.list.GetRowCount(), 0);
-    EXPECT_EQ(f.status.Part(2), Ui("Records") + ": 0");
-    EXPECT_TRUE(f.editor.documentOpen);
-    EXPECT_TRUE(f.window.DocumentMenusEnabled());
+TEST(DocumentTest, ZeroEntriesOpenWhateverTheTableOffset) {
+    // With no entries no offset is read or written: a table over the header or past the end of
+    // the file does not matter.
+    for (const uint32_t tableOffset : {16u, 0u, 0xfffffff8u}) {
+        SCOPED_TRACE(tableOffset);
+        EditorFixture f;
+        LanguageFixture file;
+        file.tableOffset = tableOffset;
+        const std::string path = f.OpenBytes(file.Build());
+        EXPECT_EQ(f.list.GetRowCount(), 0);
+        EXPECT_EQ(f.status.Part(2), Ui("Records") + ": 0");
+        EXPECT_TRUE(f.editor.documentOpen);
+        EXPECT_TRUE(f.window.DocumentMenusEnabled());
+        // Nothing to save: refused, the file untouched.
+        f.Save();
+        EXPECT_EQ(f.status.Part(0), Ui("Error_ProcFailedSize"));
+        EXPECT_EQ(ReadBytes(path), file.Build());
+    }
+}
+
+// Counts what an open reads through the editor's read functions.
+struct ReadCounter {
+    static inline std::size_t headBytesAsked = 0;
+    static inline int wholeReads = 0;
+    static inline bool outOfMemory = false;
+
+    static std::optional<FileHead> Head(const std::string& path, std::span<uint8_t> head) {
+        headBytesAsked += head.size();
+        return ReadFileHead(path, head);
+    }
+    static int32_t Whole(const std::string& path, uint8_t* buffer, int32_t count, int32_t offset) {
+        ++wholeReads;
+        if (outOfMemory) {
+            throw std::bad_alloc();
+        }
+        return ReadFileBytes(path, buffer, count, offset);
+    }
+    explicit ReadCounter(Editor& editor) {
+        headBytesAsked = 0;
+        wholeReads = 0;
+        outOfMemory = false;
+        editor.openFunctions = {&Head, &Whole};
+    }
+};
+
+TEST(DocumentTest, RefusedOnTheHeaderAloneWhateverTheFileSize) {
+    LanguageFixture otherId;
+    otherId.chunkId = 0x39001;
+    LanguageFixture oldVersion;
+    oldVersion.version = 15;
+    LanguageFixture good;
+    good.hashes = {1};
+    good.texts = {"A"};
+    struct Case {
+        const char* why;
+        std::vector<uint8_t> head;
+        uint64_t size;
+        std::string shown;
+        int wholeReads;
+    };
+    const Case cases[] = {
+        {"1 MiB, other chunk id", otherId.Build(), 1 << 20, Ui("Error_NotSupported"), 0},
+        {"1 MiB, version 15", oldVersion.Build(), 1 << 20,
+         Ui("Error_WrongVersion") + " Tarvo:U, U2, MW!", 0},
+        {"2 GiB, other chunk id", otherId.Build(), kTwoGiB, Ui("Error_NotSupported"), 0},
+        {"2 GiB, version 15", oldVersion.Build(), kTwoGiB,
+         Ui("Error_WrongVersion") + " Tarvo:U, U2, MW!", 0},
+        // A good header, but too long to be read whole.
+        {"2 GiB, language file", good.Build(), kTwoGiB, Ui("Error_InvalidSize"), 0},
+        // Its length cut to 32 bits would be 64 bytes.
+        {"4 GiB + 64, language file", good.Build(), 2 * kTwoGiB + 64, Ui("Error_InvalidSize"), 0},
+        {"1 MiB, language file", good.Build(), 1 << 20, Ui("Info_Loaded"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EditorFixture f;
+        const ReadCounter counter(f.editor);
+        const std::string path = f.dir.File("big.bin");
+        WriteSparseFile(path, c.head, c.size);
+        f.Open(path);
+        EXPECT_EQ(f.status.Part(0), c.shown);
+        EXPECT_EQ(ReadCounter::headBytesAsked, 20u);
+        EXPECT_EQ(ReadCounter::wholeReads, c.wholeReads);
+        EXPECT_EQ(f.editor.documentOpen, c.wholeReads == 1);
+    }
+}
+
+TEST(DocumentTest, AnOpenThatRunsOutOfMemoryLeavesNoDocument) {
+    LanguageFixture file;
+    file.hashes = {1, 2, 3};
+    file.texts = {"A", "B", "C"};
+    for (const bool whileListing : {false, true}) {
+        SCOPED_TRACE(whileListing ? "while listing the rows" : "while reading the file");
+        EditorFixture f;
+        const ReadCounter counter(f.editor);
+        ReadCounter::outOfMemory = !whileListing;
+        if (whileListing) {
+            f.list.FailCellWrite(kColumnValue, 1);
+        }
+        f.OpenBytes(file.Build());
+        EXPECT_EQ(f.status.Part(0), Ui("Error_InvalidSize"));
+        EXPECT_EQ(f.status.Part(2), "");
+        EXPECT_EQ(f.list.GetRowCount(), 0);
+        EXPECT_TRUE(f.list.RedrawOn());
+        EXPECT_EQ(f.window.Title(), "Lexinor by Corvane");
+        EXPECT_FALSE(f.editor.documentOpen);
+        EXPECT_TRUE(f.editor.fileBytes.empty());
+        EXPECT_FALSE(f.window.DocumentMenusEnabled());
+        EXPECT_FALSE(f.window.ApplyEnabled());
+    }
 }
 
 TEST(DocumentTest, RefusedFilesLeaveNoDocument) {
@@ -152,6 +259,20 @@ TEST(DocumentTest, LabelsBesideTheFileReplaceTheHashes) {
     // The activated row shows its label in part 1.
     f.Activate(0);
     EXPECT_EQ(f.status.Part(1), "FIRST");
+}
+
+TEST(DocumentTest, LabelsThatRunOutOfMemoryLeaveTheHashes) {
+    EditorFixture f;
+    LanguageFixture file;
+    file.hashes = {0xa, 0xb, 0xc};
+    file.texts = {"x", "y", "z"};
+    WriteBytes(f.dir.File("Labels.bin"), LabelsFor3({"FIRST", "SECOND", "THIRD"}));
+    f.list.FailCellWrite(kColumnLabel, 3);  // the three hashes pass, the first label fails
+    f.OpenBytes(file.Build());
+    EXPECT_EQ(f.status.Part(0), Ui("Info_Loaded"));
+    EXPECT_TRUE(f.editor.documentOpen);
+    EXPECT_EQ(f.Column(kColumnLabel), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(f.list.RedrawOn());
 }
 
 TEST(DocumentTest, ShortLabelsFileKeepsTheHashesOfRowsItCannotHold) {

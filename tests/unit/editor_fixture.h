@@ -2,6 +2,7 @@
 // An editor behind headless seams in a temporary folder, driven through the dispatcher the
 // way a user drives the window: command ids, list notifications, scripted dialogs and answers.
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,27 @@
 #include "tests/unit/test_files.h"
 
 namespace lexinor::test {
+
+// The table model, made to run out of memory on a chosen cell write.
+class FailingEntryList : public TableEntryList {
+public:
+    // After `after` more writes into column, the next one throws std::bad_alloc, once.
+    void FailCellWrite(int column, int after) {
+        failColumn_ = column;
+        writesLeft_ = after;
+    }
+    void SetCellText(const std::string& text, int column, int row) override {
+        if (column == failColumn_ && writesLeft_-- == 0) {
+            failColumn_ = -1;
+            throw std::bad_alloc();
+        }
+        TableEntryList::SetCellText(text, column, row);
+    }
+
+private:
+    int failColumn_ = -1;
+    int writesLeft_ = 0;
+};
 
 // Every key the editor looks up, each with a text of its own that differs from its key.
 inline const std::vector<std::string>& UiKeys() {
@@ -110,7 +132,7 @@ public:
     static inline WindowHandle const kMainWindow = reinterpret_cast<WindowHandle>(0x1234);
 
     TempDir dir;
-    TableEntryList list;
+    FailingEntryList list;
     RecordingStatusBar status;
     RecordingWindow window;
     ScriptedFileDialogs dialogs;

@@ -15,6 +15,7 @@
 #include "core/replace_file.h"
 #include "installer/jdlz.h"
 #include "tests/unit/installer_fixture.h"
+#include "tests/unit/large_file.h"
 #include "tests/unit/test_files.h"
 #include "tools/jdlz/jdlz_compress.h"
 
@@ -95,6 +96,31 @@ TEST(ExpandArchiveFile, ResultsAndTheFileAfterwards) {
     EXPECT_EQ(ExpandArchiveFile(dir.Path().string()), ExpandFileResult::OpenFailed);
     // No temporary file is left behind.
     EXPECT_EQ(Names(dir.Path()).size(), std::size(cases) - 1);
+}
+
+TEST(ExpandArchiveFile, FilesOf2GiBOrMoreAreJudgedByTheirFirstBytes) {
+    TempDir dir;
+    const Bytes archive = CompressJdlz(Plain());
+    struct Case {
+        const char* reason;
+        Bytes head;
+        uint64_t size;
+        ExpandFileResult expected;
+    };
+    const Case cases[] = {
+        {"2 GiB, not compressed", Plain(), test::kTwoGiB, ExpandFileResult::NotJdlz},
+        {"4 GiB + 64, not compressed", Plain(), 2 * test::kTwoGiB + 64, ExpandFileResult::NotJdlz},
+        // Compressed, but too long to be read whole.
+        {"2 GiB, JDLZ", archive, test::kTwoGiB, ExpandFileResult::OpenFailed},
+        {"4 GiB + 64, JDLZ", archive, 2 * test::kTwoGiB + 64, ExpandFileResult::OpenFailed},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir.File("GlobalB.lzc");
+        test::WriteSparseFile(path, c.head, c.size);
+        EXPECT_EQ(ExpandArchiveFile(path), c.expected) << c.reason;
+        EXPECT_EQ(std::filesystem::file_size(path), c.size) << c.reason;
+        EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"GlobalB.lzc"}) << c.reason;
+    }
 }
 
 // What a mod archive unpacked into GLOBAL\ could leave at the names the expansion's temporary

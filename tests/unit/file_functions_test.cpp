@@ -2,6 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/unit/large_file.h"
 #include "tests/unit/test_files.h"
 
 namespace lexinor {
@@ -48,6 +60,72 @@ TEST(FileFunctions, ReadFileBytesCodesInTheirOrder) {
     EXPECT_EQ(ReadFileBytes(ten, buf, 3, 7), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 3), "789");
 }
+
+TEST(FileFunctions, ReadFileHeadGivesTheLengthAndNoMoreThanTheHead) {
+    TempDir dir;
+    const auto ten = dir.File("ten.bin");
+    test::WriteBytes(ten, Bytes("0123456789"));
+    test::WriteBytes(dir.File("empty.bin"), {});
+    struct Case {
+        const char* reason;
+        std::string path;
+        std::size_t headRoom;
+        std::optional<std::pair<uint64_t, std::string>> expected;  // length, head read
+    };
+    const Case cases[] = {
+        {"head shorter than the file", ten, 4, {{10, "0123"}}},
+        {"head longer than the file", ten, 16, {{10, "0123456789"}}},
+        {"no head asked", ten, 0, {{10, ""}}},
+        {"empty file", dir.File("empty.bin"), 4, {{0, ""}}},
+        {"missing file", dir.File("missing.bin"), 4, std::nullopt},
+        {"folder", dir.Path().string(), 4, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> head(c.headRoom + 1, '#');
+        const auto got = ReadFileHead(c.path, std::span(head).first(c.headRoom));
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.reason;
+        if (got) {
+            EXPECT_EQ(got->fileSize, c.expected->first) << c.reason;
+            ASSERT_EQ(got->headSize, c.expected->second.size()) << c.reason;
+            EXPECT_EQ(std::string(head.begin(), head.begin() + static_cast<long>(got->headSize)),
+                      c.expected->second)
+                << c.reason;
+            EXPECT_EQ(head[c.headRoom], '#') << c.reason;
+        }
+    }
+}
+
+TEST(FileFunctions, FilesOf2GiBOrMoreAreMeasuredButNeverSized) {
+    TempDir dir;
+    for (const uint64_t size : {test::kTwoGiB - 1, test::kTwoGiB, 2 * test::kTwoGiB + 5}) {
+        SCOPED_TRACE(size);
+        const auto path = dir.File("big.bin");
+        test::WriteSparseFile(path, Bytes("JDLZ"), size);
+        std::array<uint8_t, 4> head{};
+        const auto got = ReadFileHead(path, head);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->fileSize, size);
+        EXPECT_EQ(got->headSize, 4u);
+        EXPECT_EQ(QueryFileSize(path), size <= INT32_MAX ? static_cast<int32_t>(size) : -1);
+        uint8_t byte = 0;
+        EXPECT_EQ(ReadFileBytes(path, &byte, 1, 0) == 0, size <= INT32_MAX);
+    }
+}
+
+#ifndef _WIN32
+// A FIFO would block an open for reading until a writer comes, and never ends.
+TEST(FileFunctions, AFifoIsNoFileAndBlocksNothing) {
+    TempDir dir;
+    const auto fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::array<uint8_t, 4> head{};
+    uint8_t byte = 0;
+    EXPECT_FALSE(FileExists(fifo));
+    EXPECT_EQ(QueryFileSize(fifo), -1);
+    EXPECT_EQ(ReadFileBytes(fifo, &byte, 1, 0), -1);
+    EXPECT_FALSE(ReadFileHead(fifo, head).has_value());
+}
+#endif
 
 TEST(FileFunctions, WriteWholeFileCreatesReplacesAndRefusesEmpty) {
     TempDir dir;

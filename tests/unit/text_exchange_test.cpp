@@ -10,6 +10,7 @@
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/import_cases.h"
 #include "tests/unit/language_fixture.h"
+#include "tests/unit/large_file.h"
 #include "tests/unit/test_files.h"
 
 namespace lexinor {
@@ -291,6 +292,26 @@ TEST_F(ExchangeCommands, FailedOrRefusedImportKeepsEverythingAndCancelSaysNothin
             EXPECT_EQ(editor.documentChanged, changedBefore) << c.path;
         }
     }
+}
+
+TEST_F(ExchangeCommands, ImportThatRunsOutOfMemoryFailsWithNothingHalfRead) {
+    AddRow(list, "1", "0", "old");
+    WriteBytes(dir.File("in.txt"), Bytes("1\t0\tone\r\n2\t1\ttwo\r\n"));
+    list.FailCellWrite(kColumnValue, 1);  // the second row's text
+    dialogs.QueueAnswer(dir.File("in.txt"));
+    EXPECT_FALSE(ImportTexts(editor));
+    EXPECT_EQ(list.GetRowCount(), 0);
+    EXPECT_TRUE(list.RedrawOn());
+    EXPECT_EQ(status.Part(0), "text of Error_LoadingTextFailed");
+    EXPECT_FALSE(editor.documentChanged);
+}
+
+TEST_F(ExchangeCommands, ImportOfA2GiBFileFailsWithoutReadingIt) {
+    test::WriteSparseFile(dir.File("big.txt"), Bytes("1\t0\tone\r\n"), test::kTwoGiB);
+    dialogs.QueueAnswer(dir.File("big.txt"));
+    EXPECT_FALSE(ImportTexts(editor));
+    EXPECT_EQ(list.GetRowCount(), 0);
+    EXPECT_EQ(status.Part(0), "text of Error_LoadingTextFailed");
 }
 
 std::vector<std::string> TextsIn(const std::string& path) {
