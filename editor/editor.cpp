@@ -206,6 +206,16 @@ void Editor::CreateControls() {
 }
 
 bool Editor::SaveFile() {
+    try {
+        return WriteDocument();
+    } catch (const std::exception&) {
+        // No room for the texts or the image: nothing was written.
+        seams_.status.SetText(GetUiText("Error_SaveFailed"), 0);
+        return false;
+    }
+}
+
+bool Editor::WriteDocument() {
     EntryList& list = seams_.list;
     list.SortByColumn(kColumnId, true, true);
 

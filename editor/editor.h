@@ -91,6 +91,8 @@ private:
     [[nodiscard]] LanguageFileCheck ReadDocument(const std::string& path);
     // One row per entry, labels included.
     void ListEntries();
+    // The save itself; SaveFile turns a failed allocation into its failure message.
+    [[nodiscard]] bool WriteDocument();
 
     // The row that holds the entry last activated, or -1 when it is gone.
     [[nodiscard]] int RowOfSelectedEntry() const;

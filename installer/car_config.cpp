@@ -117,13 +117,13 @@ uint32_t ReadCarConfig(FileDialogs& dialogs, Messages& messages, CarRecord& reco
         messages.ShowMessage("ERROR: Failed to open file: " + path);
         return 0;
     }
-    return ReadCarConfigBytes(path, file, messages, record);
+    return ReadCarConfigBytes(path, bytes, messages, record);
 }
 
 uint32_t ReadCarConfigBytes(const std::string& path, std::span<const uint8_t> file,
                             Messages& messages, CarRecord& record, uint32_t* slot) {
     CarConfigHeader header;
-    switch (DecodeCarConfig(bytes, header, record)) {
+    switch (DecodeCarConfig(file, header, record)) {
         case CarConfigStatus::Decoded:
             if (slot != nullptr) {
                 *slot = header.slot;

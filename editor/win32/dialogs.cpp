@@ -43,21 +43,26 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 INT_PTR CALLBACK FindDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            InitFindDialog(dialog, lParam);
-            break;
-        case WM_CLOSE:
-            // Hidden, not destroyed: the query and the last result stay for the next time.
-            ShowWindow(dialog, SW_HIDE);
-            break;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDC_FIND_BUTTON) {
-                RunFind(dialog);
-            }
-            break;
-        default:
-            break;
+    // No exception may cross the system's frames: a search without room for its result shows
+    // nothing new.
+    try {
+        switch (message) {
+            case WM_INITDIALOG:
+                InitFindDialog(dialog, lParam);
+                break;
+            case WM_CLOSE:
+                // Hidden, not destroyed: the query and the last result stay for the next time.
+                ShowWindow(dialog, SW_HIDE);
+                break;
+            case WM_COMMAND:
+                if (LOWORD(wParam) == IDC_FIND_BUTTON) {
+                    RunFind(dialog);
+                }
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
     }
     return FALSE;
 }

@@ -15,7 +15,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     lexinor::App app(dialogs, messages);
     lexinor::ConfigureTexts(app);
     lexinor::RegisterMainWindowClass(instance);
-    if (!lexinor::CreateMainWindow(app, instance, showCommand)) {
+    bool created = false;
+    try {
+        created = lexinor::CreateMainWindow(app, instance, showCommand);
+    } catch (...) {
+        // No room to build the window: a failed start like any other.
+    }
+    if (!created) {
         messages.ShowMessage(lexinor::kCreateWindowFailedText);
         return 0;
     }

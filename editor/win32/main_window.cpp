@@ -180,20 +180,26 @@ bool CreateMainWindow(App& app, HINSTANCE instance, int showCommand) {
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    App* app = AppOf(window);
-    if (app != nullptr) {
-        for (const MessageHandler& handler : kHandlers) {
-            if (handler.message == message && (!handler.needsEditor || app->dispatcher)) {
-                return handler.handle(*app, window, wParam, lParam);
+    // No exception may cross the system's frames. The operations report their own failures;
+    // anything else ends the message here and keeps the program alive.
+    try {
+        if (message == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+            SetWindowLongPtrA(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        App* app = AppOf(window);
+        if (app != nullptr) {
+            for (const MessageHandler& handler : kHandlers) {
+                if (handler.message == message && (!handler.needsEditor || app->dispatcher)) {
+                    return handler.handle(*app, window, wParam, lParam);
+                }
             }
         }
+        return DefWindowProcA(window, message, wParam, lParam);
+    } catch (...) {
+        return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace lexinor

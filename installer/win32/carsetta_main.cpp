@@ -17,7 +17,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     lexinor::Win32FolderDialog folders;
     lexinor::Win32FileDialogs dialogs;
     lexinor::Win32Messages messages;
-    lexinor::RunInstaller(folders, dialogs, messages);
+    try {
+        lexinor::RunInstaller(folders, dialogs, messages);
+    } catch (...) {
+        // Each step reports its own failures; whatever else is thrown must not end the
+        // program with the runtime's abort message.
+    }
     if (SUCCEEDED(com)) {
         CoUninitialize();
     }

@@ -216,6 +216,33 @@ TEST_F(LexinorCli, RefusedFilesFailWithTheirUiText) {
     EXPECT_CONTAINS(table.err, "no such table.txt");
 }
 
+// Files far larger than the program can hold: judged by their header, and a good header of a
+// file that cannot be held gives the open failure's text, never an exception. A 32-bit program
+// cannot allocate 2 GiB - 1 bytes; none allocates 2 GiB or more.
+TEST_F(LexinorCli, FilesTooLargeToHoldAreRefusedWithTheirUiText) {
+    auto notLanguage = Example();
+    notLanguage.chunkId = 0x1234;
+    const uint64_t kTwoGiB = uint64_t{1} << 31;
+    struct Case {
+        std::vector<uint8_t> head;
+        uint64_t size;
+        const char* text;
+    };
+    std::vector<Case> cases = {{notLanguage.Build(), 3 * kTwoGiB, "text of Error_NotSupported"},
+                               {Example().Build(), kTwoGiB, "text of Error_InvalidSize"},
+                               {Example().Build(), 3 * kTwoGiB, "text of Error_InvalidSize"}};
+    if (sizeof(void*) == 4) {
+        cases.push_back({Example().Build(), kTwoGiB - 1, "text of Error_InvalidSize"});
+    }
+    for (const auto& c : cases) {
+        const std::string path = Write("big.bin", c.head);
+        std::filesystem::resize_file(path, c.size);
+        const Result r = Run({"info", path});
+        EXPECT_EQ(r.code, 1) << c.size;
+        EXPECT_CONTAINS(r.err, c.text);
+    }
+}
+
 TEST_F(LexinorCli, ErrorsNameTheFileAndTheSystemsReason) {
 #ifdef _WIN32
     const std::string missing = SystemErrorText(2);  // ERROR_FILE_NOT_FOUND

@@ -17,7 +17,7 @@
 
 namespace lexinor::test {
 
-// The table model, made to run out of memory on a chosen cell write.
+// The table model, made to run out of memory on a chosen cell write or on every read.
 class FailingEntryList : public TableEntryList {
 public:
     // After `after` more writes into column, the next one throws std::bad_alloc, once.
@@ -32,10 +32,19 @@ public:
         }
         TableEntryList::SetCellText(text, column, row);
     }
+    // Every read of a cell throws std::bad_alloc while on.
+    void FailCellReads(bool on) { failReads_ = on; }
+    [[nodiscard]] std::string GetCellText(int column, int row) const override {
+        if (failReads_) {
+            throw std::bad_alloc();
+        }
+        return TableEntryList::GetCellText(column, row);
+    }
 
 private:
     int failColumn_ = -1;
     int writesLeft_ = 0;
+    bool failReads_ = false;
 };
 
 // Every key the editor looks up, each with a text of its own that differs from its key.

@@ -260,5 +260,20 @@ TEST(SaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
 }
 #endif
 
+TEST(SaveTest, ASaveThatRunsOutOfMemoryWritesNothing) {
+    EditorFixture f;
+    const std::string path = f.OpenBytes(TwoEntryExample());
+    WriteBytes(path + ".bak", Bytes("an older backup"));
+    f.Activate(0);
+    f.Apply("changed");
+    f.list.FailCellReads(true);
+    f.Save();
+    f.list.FailCellReads(false);
+    EXPECT_EQ(f.status.Part(0), Ui("Error_SaveFailed"));
+    EXPECT_TRUE(f.editor.documentChanged);
+    EXPECT_EQ(ReadBytes(path), TwoEntryExample());
+    EXPECT_EQ(ReadBytes(path + ".bak"), Bytes("an older backup"));
+}
+
 }  // namespace
 }  // namespace lexinor::test

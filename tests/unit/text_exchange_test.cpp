@@ -294,6 +294,17 @@ TEST_F(ExchangeCommands, FailedOrRefusedImportKeepsEverythingAndCancelSaysNothin
     }
 }
 
+TEST_F(ExchangeCommands, ExportThatRunsOutOfMemoryWritesNothing) {
+    AddRow(list, "1", "1a2b", "Start");
+    WriteBytes(dir.File("out.txt"), Bytes("kept"));
+    list.FailCellReads(true);
+    dialogs.QueueAnswer(dir.File("out.txt"));
+    EXPECT_TRUE(ExportTexts(editor));
+    list.FailCellReads(false);
+    EXPECT_EQ(status.Part(0), "text of Error_SaveFailed");
+    EXPECT_EQ(ReadBytes(dir.File("out.txt")), Bytes("kept"));
+}
+
 TEST_F(ExchangeCommands, ImportThatRunsOutOfMemoryFailsWithNothingHalfRead) {
     AddRow(list, "1", "0", "old");
     WriteBytes(dir.File("in.txt"), Bytes("1\t0\tone\r\n2\t1\ttwo\r\n"));

@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         Complain(e.what());
         return kExitFailed;
+    } catch (...) {
+        Complain("failed");
+        return kExitFailed;
     }
     return exitCode;
 }

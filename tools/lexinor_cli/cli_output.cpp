@@ -2,6 +2,8 @@
 #include "core/file_problem.h"
 #include "tools/lexinor_cli/cli.h"
 
+#include <exception>
+
 namespace lexinor::cli {
 
 bool WriteOut(std::FILE* stream, std::span<const uint8_t> bytes) {
@@ -25,8 +27,12 @@ void Complain(const std::string& text) {
 bool ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes) {
     uint8_t buffer[65536];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
+    try {
+        while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+    } catch (const std::exception&) {
+        return false;  // no room for it: as a stream that cannot be read
     }
     return std::ferror(stream) == 0;
 }

@@ -9,12 +9,14 @@
 #include <array>
 #include <atomic>
 #include <clocale>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "editor/win32/main_window.h"
 #include "headless/scripted_dialogs.h"
+#include "headless/table_entry_list.h"
 #include "resources/lexinor/resource_ids.h"
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/test_files.h"
@@ -26,6 +28,28 @@ namespace {
 std::vector<int> Rect(const RECT& r) {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
+
+// Scripted dialogs that can run out of memory when asked for a file to open.
+class FailingFileDialogs : public ScriptedFileDialogs {
+public:
+    bool outOfMemory = false;
+    std::string ChooseOpenFile(WindowHandle owner, const FileFilter& filter,
+                               const std::string& defaultExtension, uint32_t flags,
+                               const std::string& initialDirectory) override {
+        if (outOfMemory) {
+            throw std::bad_alloc();
+        }
+        return ScriptedFileDialogs::ChooseOpenFile(owner, filter, defaultExtension, flags,
+                                                   initialDirectory);
+    }
+};
+
+// A list whose texts cannot be read for want of memory.
+class UnreadableList : public TableEntryList {
+public:
+    UnreadableList() { InsertRow("1", 0); }
+    [[nodiscard]] std::string GetCellText(int, int) const override { throw std::bad_alloc(); }
+};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -141,7 +165,7 @@ protected:
     [[nodiscard]] HWND Find() const { return app_.view.handles.findDialog; }
 
     test::TempDir dir_;
-    ScriptedFileDialogs dialogs_;
+    FailingFileDialogs dialogs_;
     ScriptedMessages messages_;
     App app_{dialogs_, messages_};
 };
@@ -443,6 +467,31 @@ TEST_F(MainWindowTest, AboutDialogOpensAndClosesWithOk) {
     closer.join();
     EXPECT_TRUE(found);
     EXPECT_TRUE(IsWindowEnabled(Main()));
+}
+
+// An exception must not cross the system's frames: it ends the message, and the window and its
+// Find dialog go on working.
+TEST_F(MainWindowTest, AnExceptionEndsItsMessageAndTheWindowGoesOn) {
+    Start();
+    const std::string path = WriteLanguageFile(2);
+    dialogs_.outOfMemory = true;
+    Command(IDM_OPEN);
+    ASSERT_TRUE(IsWindow(Main()));
+    dialogs_.outOfMemory = false;
+    Open(path);
+    EXPECT_EQ(Column(kColumnValue), (std::vector<std::string>{"text 1", "text 2"}));
+
+    const UnreadableList unreadable;
+    app_.findSource.list = &unreadable;
+    SetDlgItemTextA(Find(), IDC_FIND_QUERY, "text");
+    SendMessageA(GetDlgItem(Find(), IDC_FIND_BUTTON), BM_CLICK, 0, 0);
+    test::PumpMessages();
+    ASSERT_TRUE(IsWindow(Find()));
+    EXPECT_EQ(test::WindowText(GetDlgItem(Find(), IDC_FIND_RESULTS)), "");
+    app_.findSource.list = &app_.list;
+    SendMessageA(GetDlgItem(Find(), IDC_FIND_BUTTON), BM_CLICK, 0, 0);
+    test::PumpMessages();
+    EXPECT_NE(test::WindowText(GetDlgItem(Find(), IDC_FIND_RESULTS)), "");
 }
 
 }  // namespace
