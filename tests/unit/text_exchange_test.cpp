@@ -305,23 +305,37 @@ TEST_F(ExchangeCommands, ExportThatRunsOutOfMemoryWritesNothing) {
     EXPECT_EQ(ReadBytes(dir.File("out.txt")), Bytes("kept"));
 }
 
-TEST_F(ExchangeCommands, ImportThatRunsOutOfMemoryFailsWithNothingHalfRead) {
-    AddRow(list, "1", "0", "old");
-    WriteBytes(dir.File("in.txt"), Bytes("1\t0\tone\r\n2\t1\ttwo\r\n"));
-    list.FailCellWrite(kColumnValue, 1);  // the second row's text
-    dialogs.QueueAnswer(dir.File("in.txt"));
-    EXPECT_FALSE(ImportTexts(editor));
-    EXPECT_EQ(list.GetRowCount(), 0);
-    EXPECT_TRUE(list.RedrawOn());
-    EXPECT_EQ(status.Part(0), "text of Error_LoadingTextFailed");
-    EXPECT_FALSE(editor.documentChanged);
+TEST_F(ExchangeCommands, ImportThatRunsOutOfMemoryFailsWithItsMessage) {
+    WriteBytes(dir.File("in.txt"), Bytes("1\t0\tnew one\r\n2\t1\tnew two\r\n"));
+    for (const bool whileApplying : {false, true}) {
+        SCOPED_TRACE(whileApplying ? "while setting the texts" : "while reading the rows");
+        list.DeleteAllRows();
+        AddRow(list, "1", "0", "old one");
+        AddRow(list, "2", "1", "old two");
+        editor.documentChanged = false;
+        if (whileApplying) {
+            list.FailCellWrite(kColumnValue, 1);  // the second text
+        } else {
+            list.FailCellReads(true);
+        }
+        dialogs.QueueAnswer(dir.File("in.txt"));
+        EXPECT_FALSE(ImportTexts(editor));
+        list.FailCellReads(false);
+        EXPECT_EQ(status.Part(0), "text of Error_LoadingTextFailed");
+        EXPECT_TRUE(list.RedrawOn());
+        // Nothing changed before the texts were set; once they were, the document may have.
+        EXPECT_EQ(list.GetCellText(kColumnValue, 0), whileApplying ? "new one" : "old one");
+        EXPECT_EQ(list.GetCellText(kColumnValue, 1), "old two");
+        EXPECT_EQ(editor.documentChanged, whileApplying);
+    }
 }
 
 TEST_F(ExchangeCommands, ImportOfA2GiBFileFailsWithoutReadingIt) {
+    AddRow(list, "1", "0", "kept");
     test::WriteSparseFile(dir.File("big.txt"), Bytes("1\t0\tone\r\n"), test::kTwoGiB);
     dialogs.QueueAnswer(dir.File("big.txt"));
     EXPECT_FALSE(ImportTexts(editor));
-    EXPECT_EQ(list.GetRowCount(), 0);
+    EXPECT_EQ(RowsOf(list), (std::vector<TextRow>{{"1", "0", "kept"}}));
     EXPECT_EQ(status.Part(0), "text of Error_LoadingTextFailed");
 }
 
