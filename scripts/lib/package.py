@@ -30,13 +30,13 @@ AS_KEPT = {
     "lang.ini": "resources/lexinor/lang.ini",
     "config.ini": "resources/lexinor/config.ini",
 }
-# Texts kept in UTF-8 with LF, shipped with CR LF for Notepad, in the code page their readers'
-# Windows uses.
+# Texts kept in UTF-8 with LF, shipped with CR LF for Notepad: the readmes in the code page
+# their readers' Windows uses, the changelog (written by every developer) in UTF-8 as it is.
 TEXTS = {
     "README.txt": ("resources/package/README.txt", "cp1252"),
     "CZYTAJ.txt": ("resources/package/CZYTAJ.txt", "cp1250"),
     "LICENSE": ("LICENSE", "cp1252"),
-    "CHANGELOG.txt": ("CHANGELOG.md", "cp1252"),
+    "CHANGELOG.txt": ("CHANGELOG.md", "utf-8"),
 }
 # 1980-01-01, the earliest time a zip entry can hold.
 ZIP_EPOCH = 315532800
