@@ -1,7 +1,8 @@
 #include "exchange/po_exchange.h"
 
+#include "exchange/name_index.h"
+
 #include <algorithm>
-#include <unordered_map>
 
 namespace lexinor {
 namespace {
@@ -11,13 +12,21 @@ namespace {
 // themselves, and split again. On failure, failed is the index of the text refused.
 using Converter = ConvertResult (*)(std::string_view, unsigned, std::string&);
 
+// out views the converted texts inside buffer.
 ConvertResult ConvertAll(Converter convert, const std::vector<std::string_view>& texts,
-                         unsigned codePage, std::vector<std::string>& out, std::size_t& failed) {
+                         unsigned codePage, std::string& buffer, std::vector<std::string_view>& out,
+                         std::size_t& failed) {
     out.clear();
+    buffer.clear();
     if (texts.empty()) {
         return {};
     }
     std::string joined;
+    std::size_t size = texts.size();
+    for (const std::string_view text : texts) {
+        size += text.size();
+    }
+    joined.reserve(size);
     std::vector<std::size_t> starts;
     starts.reserve(texts.size());
     for (const std::string_view text : texts) {
@@ -25,19 +34,19 @@ ConvertResult ConvertAll(Converter convert, const std::vector<std::string_view>&
         joined.append(text);
         joined.push_back('\0');
     }
-    std::string converted;
-    const ConvertResult r = convert(joined, codePage, converted);
+    const ConvertResult r = convert(joined, codePage, buffer);
     if (!r.ok()) {
         const auto after = std::upper_bound(starts.begin(), starts.end(), r.position);
-        failed =
-            static_cast<std::size_t>(after - starts.begin()) - (after == starts.begin() ? 0 : 1);
+        // starts[0] is 0, so the text that holds the position is the one before after.
+        failed = static_cast<std::size_t>(after - starts.begin()) - 1;
         return r;
     }
     out.reserve(texts.size());
+    const std::string_view all(buffer);
     std::size_t from = 0;
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        const std::size_t zero = converted.find('\0', from);
-        out.emplace_back(converted, from, zero - from);
+        const std::size_t zero = all.find('\0', from);
+        out.push_back(all.substr(from, zero - from));
         from = zero + 1;
     }
     return r;
@@ -80,25 +89,31 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
 
     // The label names are shown as they are and converted like the texts.
     std::vector<std::string_view> views(contexts.begin(), contexts.end());
-    std::vector<std::string> utf8Contexts;
-    std::vector<std::string> utf8Sources;
-    std::vector<std::string> utf8Texts;
+    std::string contextBuffer;
+    std::string sourceBuffer;
+    std::string textBuffer;
+    std::vector<std::string_view> utf8Contexts;
+    std::vector<std::string_view> utf8Sources;
+    std::vector<std::string_view> utf8Texts;
     std::size_t failed = 0;
-    ConvertResult r = ConvertAll(CodePageToUtf8, views, request.codePage, utf8Contexts, failed);
+    ConvertResult r =
+        ConvertAll(CodePageToUtf8, views, request.codePage, contextBuffer, utf8Contexts, failed);
     if (!r.ok()) {
         return fail(failed, false, r);
     }
-    for (std::size_t k = 0; k < rows; ++k) {
-        const std::string* source = sourceOf(k);
-        views[k] = source ? std::string_view(*source) : std::string_view();
+    if (request.sources) {
+        for (std::size_t k = 0; k < rows; ++k) {
+            const std::string* source = sourceOf(k);
+            views[k] = source ? std::string_view(*source) : std::string_view();
+        }
+        r = ConvertAll(CodePageToUtf8, views, request.codePage, sourceBuffer, utf8Sources, failed);
+        if (!r.ok()) {
+            return fail(failed, true, r);
+        }
     }
-    r = ConvertAll(CodePageToUtf8, views, request.codePage, utf8Sources, failed);
-    if (!r.ok()) {
-        return fail(failed, request.sources != nullptr, r);
-    }
-    if (!request.pot) {
+    if (!request.pot || !request.sources) {
         views.assign(texts.begin(), texts.end());
-        r = ConvertAll(CodePageToUtf8, views, request.codePage, utf8Texts, failed);
+        r = ConvertAll(CodePageToUtf8, views, request.codePage, textBuffer, utf8Texts, failed);
         if (!r.ok()) {
             return fail(failed, false, r);
         }
@@ -111,10 +126,10 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
         if (!sourceOf(k)) {
             m.comment += "; not in the original";
         }
-        m.context = std::move(utf8Contexts[k]);
-        m.source = std::move(utf8Sources[k]);
+        m.context = utf8Contexts[k];
+        m.source = request.sources ? utf8Sources[k] : utf8Texts[k];
         if (!request.pot) {
-            m.translation = std::move(utf8Texts[k]);
+            m.translation = utf8Texts[k];
         }
         if (!PoLineFeedsAgree(m.source, m.translation)) {
             result.lineFeedMismatches.push_back(static_cast<int>(k));
@@ -136,24 +151,29 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
     }
     const std::vector<std::string> contexts = PoContextsOf(list);
     // The PO file's contexts are UTF-8.
-    std::unordered_map<std::string_view, int> rowOf;
-    rowOf.reserve(contexts.size());
-    std::vector<std::string> utf8Contexts;
+    std::string contextBuffer;
+    std::vector<std::string_view> utf8Contexts;
+    std::vector<std::string> oneByOne;
     std::size_t failed = 0;
-    if (ConvertAll(CodePageToUtf8, {contexts.begin(), contexts.end()}, request.codePage,
-                   utf8Contexts, failed)
-            .ok()) {
-        for (std::size_t k = 0; k < contexts.size(); ++k) {
-            rowOf.emplace(utf8Contexts[k], static_cast<int>(k));
-        }
-    } else {
+    if (!ConvertAll(CodePageToUtf8, {contexts.begin(), contexts.end()}, request.codePage,
+                    contextBuffer, utf8Contexts, failed)
+             .ok()) {
         // A name the code page cannot give in UTF-8 is no message's msgctxt; the others are.
-        utf8Contexts.assign(contexts.size(), std::string());
+        oneByOne.assign(contexts.size(), std::string());
+        utf8Contexts.assign(contexts.size(), std::string_view());
         for (std::size_t k = 0; k < contexts.size(); ++k) {
-            if (CodePageToUtf8(contexts[k], request.codePage, utf8Contexts[k]).ok()) {
-                rowOf.emplace(utf8Contexts[k], static_cast<int>(k));
+            if (CodePageToUtf8(contexts[k], request.codePage, oneByOne[k]).ok()) {
+                utf8Contexts[k] = oneByOne[k];
+            } else {
+                // Zero bytes never reach a msgctxt, so this name is met by none.
+                utf8Contexts[k] = std::string_view("\0", 1);
             }
         }
+    }
+    // The contexts are unique, so every row is its own first.
+    NameIndex rowOf(utf8Contexts);
+    for (std::size_t k = 0; k < utf8Contexts.size(); ++k) {
+        static_cast<void>(rowOf.Insert(k));
     }
     std::vector<std::size_t> lineOfRow(contexts.size(), 0);
     // The messages whose msgstr goes to an entry, and the entry's row.
@@ -174,12 +194,12 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
             notUsed(PoUnused::NoContext, m, 0);
             continue;
         }
-        const auto at = rowOf.find(*m.context);
-        if (at == rowOf.end()) {
+        const std::size_t at = rowOf.Find(*m.context);
+        if (at == NameIndex::kNone) {
             notUsed(PoUnused::UnknownContext, m, 0);
             continue;
         }
-        const int row = at->second;
+        const int row = static_cast<int>(at);
         const auto k = static_cast<std::size_t>(row);
         if (lineOfRow[k] != 0) {
             notUsed(PoUnused::Duplicate, m, lineOfRow[k]);
@@ -204,8 +224,10 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
     for (const PoMessage* m : taken) {
         views.emplace_back(m->str);
     }
-    std::vector<std::string> converted;
-    const ConvertResult r = ConvertAll(Utf8ToCodePage, views, request.codePage, converted, failed);
+    std::string convertedBuffer;
+    std::vector<std::string_view> converted;
+    const ConvertResult r =
+        ConvertAll(Utf8ToCodePage, views, request.codePage, convertedBuffer, converted, failed);
     if (!r.ok()) {
         const int row = takenRows[failed];
         const std::size_t line = taken[failed]->line;
@@ -221,7 +243,7 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
     }
     for (std::size_t k = 0; k < converted.size(); ++k) {
         if (converted[k] != list.GetCellText(kColumnValue, takenRows[k])) {
-            plan.changes.push_back({takenRows[k], std::move(converted[k])});
+            plan.changes.push_back({takenRows[k], std::string(converted[k])});
         }
     }
     for (std::size_t k = 0; k < contexts.size(); ++k) {

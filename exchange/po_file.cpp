@@ -1,5 +1,7 @@
 #include "exchange/po_file.h"
 
+#include "exchange/name_index.h"
+
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
@@ -108,7 +110,7 @@ std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessa
     for (const PoOutMessage& m : messages) {
         out += "\n#. ";
         // A comment ends at its line's end.
-        out.append(m.comment.begin(), std::find(m.comment.begin(), m.comment.end(), '\n'));
+        out.append(m.comment, 0, m.comment.find('\n'));
         out += '\n';
         AppendKeyword(out, "msgctxt", m.context);
         AppendKeyword(out, "msgid", m.source);
@@ -118,31 +120,33 @@ std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessa
 }
 
 std::vector<std::string> UniqueNames(std::span<const std::string> names) {
-    // Per name: how often it was met so far, and where the search for its next number goes on
-    // (so that many repeats stay linear).
-    struct Seen {
-        std::size_t count = 0;
-        std::size_t nextNumber = 2;
-    };
-    std::unordered_map<std::string_view, Seen> seen;
-    seen.reserve(names.size());
-    for (const std::string& name : names) {
-        seen.try_emplace(name);
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    NameIndex given(views);
+    std::vector<std::size_t> firstOf(names.size());
+    bool repeated = false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        firstOf[i] = given.Insert(i);
+        repeated = repeated || firstOf[i] != i;
     }
     std::vector<std::string> unique(names.begin(), names.end());
-    // Only numbered names can meet each other; a given name is never chosen as a number.
+    if (!repeated) {
+        return unique;
+    }
+    // Per repeated name, where the search for its next number goes on (so that many repeats
+    // stay linear). Only numbered names can meet each other; a given name is never chosen.
+    std::unordered_map<std::size_t, std::size_t> nextNumber;
     std::unordered_set<std::string> numbered;
-    for (std::string& name : unique) {
-        Seen& s = seen[name];
-        if (s.count++ == 0) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (firstOf[i] == i) {
             continue;
         }
+        std::size_t& k = nextNumber.try_emplace(firstOf[i], 2).first->second;
         std::string candidate;
         do {
-            candidate = name + "#" + std::to_string(s.nextNumber++);
-        } while (seen.count(candidate) != 0 || numbered.count(candidate) != 0);
+            candidate = names[i] + "#" + std::to_string(k++);
+        } while (given.Find(candidate) != NameIndex::kNone || numbered.count(candidate) != 0);
         numbered.insert(candidate);
-        name = std::move(candidate);
+        unique[i] = std::move(candidate);
     }
     return unique;
 }
@@ -410,8 +414,11 @@ private:
                 return false;
             }
             // Plain runs in one piece.
-            const std::size_t special =
-                std::min(s.find_first_of(std::string_view("\"\\\0", 3), i), s.size());
+            std::size_t special = i;
+            while (special < s.size() && s[special] != '"' && s[special] != '\\' &&
+                   s[special] != '\0') {
+                ++special;
+            }
             out.append(s.substr(i, special - i));
             i = special;
             if (i >= s.size()) {

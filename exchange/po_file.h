@@ -30,11 +30,12 @@ struct PoHeaderFields {
     std::string language;          // may be empty
 };
 
+// The texts are views: the caller keeps them until the file is written.
 struct PoOutMessage {
     std::string comment;  // the extracted comment, one line
-    std::string context;
-    std::string source;
-    std::string translation;
+    std::string_view context;
+    std::string_view source;
+    std::string_view translation;
 };
 
 // The whole file: the header, then the messages in their order.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/po_file.h"
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<lexinor::PoOutMessage> out;
     for (const auto& m : read.messages) {
-        out.push_back({"ID", m.context.value_or(""), m.id, m.str});
+        out.push_back(
+            {"ID", m.context ? std::string_view(*m.context) : std::string_view(), m.id, m.str});
     }
     const std::string written = lexinor::WritePoFile({"Lexinor", "xx"}, out);
     const lexinor::PoReadResult again = lexinor::ReadPoFile(

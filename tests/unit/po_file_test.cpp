@@ -37,11 +37,17 @@ const std::vector<std::string> kAwkwardTexts = {
     "#. not a comment\nmsgid \"no\"",
 };
 
-std::vector<PoOutMessage> MessagesOf(const std::vector<std::string>& texts) {
+// Each text as source and translation, with a context that needs escaping; the contexts live
+// in storage.
+std::vector<PoOutMessage> MessagesOf(const std::vector<std::string>& texts,
+                                     std::vector<std::string>& storage) {
+    storage.clear();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        storage.push_back("ctx \"" + std::to_string(i) + "\"\n");
+    }
     std::vector<PoOutMessage> out;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        out.push_back({"ID " + std::to_string(i + 1), "ctx \"" + std::to_string(i) + "\"\n",
-                       texts[i], texts[i]});
+        out.push_back({"ID " + std::to_string(i + 1), storage[i], texts[i], texts[i]});
     }
     return out;
 }
@@ -53,7 +59,8 @@ TEST(PoFile, EveryTextReadsBackAsItWasWritten) {
     }
     std::vector<std::string> texts = kAwkwardTexts;
     texts.push_back(all);
-    const std::string po = WritePoFile({"Lexinor 1.2.3", "pl"}, MessagesOf(texts));
+    std::vector<std::string> contexts;
+    const std::string po = WritePoFile({"Lexinor 1.2.3", "pl"}, MessagesOf(texts, contexts));
     const PoReadResult read = Read(po);
     ASSERT_TRUE(read.ok) << read.errorLine << ": " << read.error << "\n" << po;
     ASSERT_EQ(read.messages.size(), texts.size());
@@ -198,7 +205,8 @@ TEST(PoFile, GettextAcceptsTheFileAndMsgcatsFormReadsBackTheSame) {
     test::TempDir dir;
     std::vector<std::string> texts = kAwkwardTexts;
     texts.push_back(std::string(300, 'w') + " " + std::string(100, 'x') + " end");
-    const std::string po = WritePoFile({"Lexinor 1.2.3", "pl"}, MessagesOf(texts));
+    std::vector<std::string> contexts;
+    const std::string po = WritePoFile({"Lexinor 1.2.3", "pl"}, MessagesOf(texts, contexts));
     test::WriteBytes(dir.File("in.po"), test::Bytes(po));
     const std::string in = dir.File("in.po");
     const std::string out = dir.File("out.po");
