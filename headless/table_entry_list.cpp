@@ -1,44 +1,33 @@
 #include "headless/table_entry_list.h"
 
-#include <algorithm>
-#include <numeric>
-#include <string_view>
-
-#include "editor/compare_rows.h"
-
 namespace lexinor {
 
-bool TableEntryList::Has(int column, int row) const {
-    return column >= 0 && column < kColumnCount && row >= 0 && row < GetRowCount();
+TableEntryList::Row TableEntryList::Copy(const EntryRows& rows, int at) {
+    Row row;
+    for (int c = 0; c < kColumnCount; ++c) {
+        row.cells[static_cast<std::size_t>(c)] = std::string(rows.Cell(c, at));
+    }
+    row.itemData = rows.ItemData(at);
+    return row;
 }
 
 void TableEntryList::InsertRow(const std::string& text, int position) {
-    // Like the control: a position past the end (or a negative one) appends.
-    const int at = (position < 0 || position > GetRowCount()) ? GetRowCount() : position;
-    Row row;
-    row.cells[kColumnId] = text;
-    row.itemData = position;
-    rows_.insert(rows_.begin() + at, std::move(row));
+    rows_.Insert(text, position);
     if (redrawOn_) {
         ++rowsInsertedWhileDrawing_;
     }
 }
 
 void TableEntryList::SetCellText(const std::string& text, int column, int row) {
-    if (Has(column, row)) {
-        rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)] = text;
-    }
+    rows_.SetCell(column, row, text);
 }
 
 std::string TableEntryList::GetCellText(int column, int row) const {
-    if (!Has(column, row)) {
-        return {};
-    }
-    return rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)];
+    return std::string(rows_.Cell(column, row));
 }
 
 void TableEntryList::DeleteAllRows() {
-    rows_.clear();
+    rows_.Clear();
     selectionMark_ = -1;
 }
 
@@ -48,7 +37,7 @@ void TableEntryList::SetRedraw(bool on) {
 }
 
 void TableEntryList::AutoSizeColumns() {
-    if (!rows_.empty()) {
+    if (rows_.Count() > 0) {
         ++autoSizeCount_;
     }
 }
@@ -61,45 +50,7 @@ void TableEntryList::SetColumnWidth(int column, int width) {
 
 void TableEntryList::SortByColumn(int column, bool numeric, bool ascending) {
     ++sortCount_;
-    const SortKind kind = numeric
-                              ? (ascending ? SortKind::NumberAscending : SortKind::NumberDescending)
-                              : (ascending ? SortKind::TextAscending : SortKind::TextDescending);
-    // The comparison reaches a row's cell through its item data, as the control's callback
-    // does; between sorts the item data equals the row's position.
-    const std::size_t n = rows_.size();
-    std::vector<std::string_view> keys(n);
-    std::vector<int32_t> numbers(numeric ? n : 0);
-    for (std::size_t r = 0; r < n; ++r) {
-        const int source = rows_[r].itemData;
-        static const std::string kEmpty;
-        const std::string& cell =
-            Has(column, source)
-                ? rows_[static_cast<std::size_t>(source)].cells[static_cast<std::size_t>(column)]
-                : kEmpty;
-        keys[r] = CompareView(cell);
-        if (numeric) {
-            numbers[r] = ParseCellNumber(keys[r]);
-        }
-    }
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    auto less = [&](std::size_t x, std::size_t y) {
-        if (numeric) {
-            return ascending ? numbers[x] < numbers[y] : numbers[y] < numbers[x];
-        }
-        return CompareRowTexts(keys[x], keys[y], static_cast<int32_t>(kind)) < 0;
-    };
-    std::stable_sort(order.begin(), order.end(), less);
-
-    std::vector<Row> sorted;
-    sorted.reserve(n);
-    for (const std::size_t r : order) {
-        sorted.push_back(std::move(rows_[r]));
-    }
-    rows_ = std::move(sorted);
-    for (std::size_t r = 0; r < n; ++r) {
-        rows_[r].itemData = static_cast<int32_t>(r);
-    }
+    static_cast<void>(rows_.Sort(column, numeric, ascending));
 }
 
 }  // namespace lexinor

@@ -9,20 +9,48 @@
 #include <vector>
 
 #include "editor/entry_list.h"
+#include "editor/entry_rows.h"
 
 namespace lexinor {
 
 class TableEntryList : public EntryList {
 public:
+    // A copy of one row, for tests to look at.
     struct Row {
         std::array<std::string, kColumnCount> cells;
         int32_t itemData = 0;
+    };
+    // The rows by position, each read as a copy.
+    class RowsView {
+    public:
+        class Iterator {
+        public:
+            Iterator(const EntryRows& rows, int at) : rows_(&rows), at_(at) {}
+            Row operator*() const { return Copy(*rows_, at_); }
+            Iterator& operator++() {
+                ++at_;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+        private:
+            const EntryRows* rows_;
+            int at_;
+        };
+        explicit RowsView(const EntryRows& rows) : rows_(rows) {}
+        [[nodiscard]] std::size_t size() const { return static_cast<std::size_t>(rows_.Count()); }
+        Row operator[](std::size_t at) const { return Copy(rows_, static_cast<int>(at)); }
+        [[nodiscard]] Iterator begin() const { return {rows_, 0}; }
+        [[nodiscard]] Iterator end() const { return {rows_, rows_.Count()}; }
+
+    private:
+        const EntryRows& rows_;
     };
 
     void InsertRow(const std::string& text, int position) override;
     void SetCellText(const std::string& text, int column, int row) override;
     [[nodiscard]] std::string GetCellText(int column, int row) const override;
-    [[nodiscard]] int GetRowCount() const override { return static_cast<int>(rows_.size()); }
+    [[nodiscard]] int GetRowCount() const override { return rows_.Count(); }
     [[nodiscard]] int GetSelectionMark() const override { return selectionMark_; }
     void DeleteAllRows() override;
     void SetRedraw(bool on) override;
@@ -33,7 +61,8 @@ public:
     // What a user's click would set; -1 for none. Emptying the list clears it.
     void SetSelectionMark(int row) { selectionMark_ = row; }
 
-    [[nodiscard]] const std::vector<Row>& Rows() const { return rows_; }
+    [[nodiscard]] RowsView Rows() const { return RowsView(rows_); }
+    [[nodiscard]] const EntryRows& Data() const { return rows_; }
     [[nodiscard]] bool RedrawOn() const { return redrawOn_; }
     // Every SetRedraw call in order.
     [[nodiscard]] const std::vector<bool>& RedrawCalls() const { return redrawCalls_; }
@@ -44,9 +73,9 @@ public:
     [[nodiscard]] int SortCount() const { return sortCount_; }
 
 private:
-    [[nodiscard]] bool Has(int column, int row) const;
+    static Row Copy(const EntryRows& rows, int at);
 
-    std::vector<Row> rows_;
+    EntryRows rows_;
     int selectionMark_ = -1;
     bool redrawOn_ = true;
     std::vector<bool> redrawCalls_;
