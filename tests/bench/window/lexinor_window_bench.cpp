@@ -47,9 +47,9 @@ void Put(std::vector<uint8_t>& out, uint32_t value) {
 
 // Texts of 8 to 70 bytes made of words, as a game's menus and messages are.
 std::vector<uint8_t> GenerateLanguageFile(uint32_t entries) {
-    static const char* const words[] = {"race", "Garage",  "credits", "lap",   "Career",
-                                        "nitrous", "Start", "the",    "rival", "upgrade",
-                                        "Quick", "track",   "time",   "best",  "WIN"};
+    static const char* const words[] = {"race",    "Garage", "credits", "lap",   "Career",
+                                        "nitrous", "Start",  "the",     "rival", "upgrade",
+                                        "Quick",   "track",  "time",    "best",  "WIN"};
     std::vector<uint8_t> pool;
     std::vector<uint32_t> offsets;
     uint32_t seed = 2024;

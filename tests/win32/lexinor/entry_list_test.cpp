@@ -238,5 +238,148 @@ TEST_F(Win32EntryListTest, SortsLikeTheTableModel) {
     }
 }
 
+// The list shows rows it keeps itself; what the control reports of them must be what a control
+// holding the same texts would report.
+class VirtualListTest : public Win32EntryListTest {
+protected:
+    // A list holding its own items, with the same styles, columns and texts.
+    HWND PlainList(const std::vector<std::vector<std::string>>& rows) {
+        HWND plain = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", kListStyle, 0, 0, 600, 400,
+                                     host_.Handle(), nullptr, nullptr, nullptr);
+        SendMessageA(plain, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, kListExtendedStyle);
+        AddColumn(plain, kColumnId, 50, "ID");
+        AddColumn(plain, kColumnLabel, 100, "Label");
+        AddColumn(plain, kColumnValue, 100, "Value");
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            LVITEMA item{};
+            item.mask = LVIF_TEXT | LVIF_PARAM;
+            item.iItem = static_cast<int>(r);
+            item.lParam = static_cast<LPARAM>(r);
+            item.pszText = const_cast<char*>(rows[r][0].c_str());
+            SendMessageA(plain, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+            for (int column = 1; column < kColumnCount; ++column) {
+                LVITEMA cell{};
+                cell.mask = LVIF_TEXT;
+                cell.iItem = static_cast<int>(r);
+                cell.iSubItem = column;
+                cell.pszText = const_cast<char*>(rows[r][static_cast<std::size_t>(column)].c_str());
+                SendMessageA(plain, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&cell));
+            }
+        }
+        return plain;
+    }
+
+    void Fill(const std::vector<std::vector<std::string>>& rows) {
+        list_.SetRedraw(false);
+        for (const auto& row : rows) {
+            AddRow(row[0], row[1], row[2]);
+        }
+        list_.SetRedraw(true);
+    }
+
+    static std::string ControlText(HWND list, int column, int row, int size) {
+        std::string buffer(static_cast<std::size_t>(size), '\0');
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.pszText = buffer.data();
+        item.cchTextMax = size;
+        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&item));
+        return buffer.c_str();
+    }
+
+    static int FocusedRow(HWND list) {
+        return static_cast<int>(
+            SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    }
+
+    static void Type(HWND list, const std::string& keys) {
+        for (const char key : keys) {
+            SendMessageA(list, WM_CHAR, static_cast<WPARAM>(key), 1);
+        }
+    }
+
+    // Texts whose widths do not follow their byte lengths, around the 259 characters that the
+    // control measures of a text at most.
+    const std::vector<std::vector<std::string>> rows_ = {
+        {"1", "3fa0", "iiiiiiiiiiiiiiiiiiiiiiiiiiiiii"},
+        {"2", "ffffffff", "WWWWWWWW"},
+        {"10", "0", std::string(300, 'i')},
+        {"11", "1f", std::string(258, 'l') + "WWWW"},
+        {"20", "a", "Caf\xe9 " + std::string(40, 'm')},
+        {"3", "WW", ""},
+    };
+};
+
+TEST_F(VirtualListTest, TheControlReportsTheRowsTextsCountAndItemData) {
+    Fill(rows_);
+    EXPECT_EQ(SendMessageA(handle_, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(rows_.size()));
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            EXPECT_EQ(ControlText(handle_, column, static_cast<int>(r), 2048),
+                      rows_[r][static_cast<std::size_t>(column)]);
+        }
+        EXPECT_EQ(ItemData(static_cast<int>(r)), static_cast<LPARAM>(r));
+    }
+    // A short buffer gets the start of the text with its terminating zero.
+    EXPECT_EQ(ControlText(handle_, kColumnValue, 2, 11), std::string(10, 'i'));
+
+    list_.DeleteAllRows();
+    EXPECT_EQ(SendMessageA(handle_, LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+TEST_F(VirtualListTest, AutoSizeGivesTheWidthsOfAListHoldingTheTexts) {
+    Fill(rows_);
+    list_.AutoSizeColumns();
+    HWND plain = PlainList(rows_);
+    for (int column = 0; column < kColumnCount; ++column) {
+        SendMessageA(plain, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                     MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+        EXPECT_EQ(ColumnWidth(column),
+                  SendMessageA(plain, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0))
+            << "column " << column;
+    }
+    DestroyWindow(plain);
+}
+
+// A text is kept up to its first zero byte, as a control keeps an 8-bit text set into it.
+TEST_F(VirtualListTest, ACellEndsAtItsFirstZeroByte) {
+    AddRow(std::string("1\0"
+                       "9",
+                       3),
+           "h", std::string("ab\0cd", 5));
+    EXPECT_EQ(list_.GetCellText(kColumnId, 0), "1");
+    EXPECT_EQ(list_.GetCellText(kColumnValue, 0), "ab");
+}
+
+TEST_F(VirtualListTest, SelectionFocusAndMarkStayWithTheirRowThroughASort) {
+    Fill(rows_);
+    LVITEMA state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(handle_, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    SendMessageA(handle_, LVM_SETSELECTIONMARK, 0, 1);
+    list_.SortByColumn(kColumnId, true, false);  // 20 11 10 3 2 1: ID 2 moves to row 4
+    EXPECT_EQ(list_.GetCellText(kColumnId, 4), "2");
+    EXPECT_EQ(list_.GetSelectionMark(), 4);
+    EXPECT_EQ(FocusedRow(handle_), 4);
+    EXPECT_EQ(SendMessageA(handle_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 4);
+    EXPECT_EQ(SendMessageA(handle_, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+}
+
+// Typing the start of an ID moves to the row a control holding the texts moves to.
+TEST_F(VirtualListTest, TypingFindsTheRowAControlHoldingTheTextsFinds) {
+    Fill(rows_);
+    HWND plain = PlainList(rows_);
+    const char* const typed[] = {"1", "2", "1", "3", "x"};
+    for (const char* keys : typed) {
+        Type(handle_, keys);
+        Type(plain, keys);
+        EXPECT_EQ(FocusedRow(handle_), FocusedRow(plain)) << "after typing " << keys;
+        Sleep(600);  // past the time within which typed letters join
+    }
+    DestroyWindow(plain);
+}
+
 }  // namespace
 }  // namespace lexinor
