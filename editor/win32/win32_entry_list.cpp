@@ -193,11 +193,17 @@ LRESULT CALLBACK Win32EntryList::WindowProc(HWND window, UINT message, WPARAM wP
         }
         return result;
     }
-    return window == hook.owner->list_
-               ? hook.owner->OnListMessage(window, message, wParam, lParam, hook.previous,
-                                           hook.unicode)
-               : hook.owner->OnParentMessage(window, message, wParam, lParam, hook.previous,
-                                             hook.unicode);
+    // No exception may cross the system's frames; a text that cannot be given out for want of
+    // memory shows empty.
+    try {
+        return window == hook.owner->list_
+                   ? hook.owner->OnListMessage(window, message, wParam, lParam, hook.previous,
+                                               hook.unicode)
+                   : hook.owner->OnParentMessage(window, message, wParam, lParam, hook.previous,
+                                                 hook.unicode);
+    } catch (...) {
+        return 0;
+    }
 }
 
 LRESULT Win32EntryList::OnParentMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
