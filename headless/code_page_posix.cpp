@@ -29,21 +29,25 @@ public:
     [[nodiscard]] bool ok() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
 
     // Converts all of text into out; on failure, the offset of the byte iconv stopped at.
+    // Through a buffer of fixed size: sizing out for the worst case would clear four times
+    // the input first.
     [[nodiscard]] bool Run(std::string_view text, std::string& out, std::size_t& failedAt) {
         out.clear();
-        // Every supported conversion yields at most four bytes per input byte.
-        out.resize(text.size() * 4 + 4);
+        out.reserve(text.size() + text.size() / 2);
+        char buffer[65536];
         char* in = const_cast<char*>(text.data());
         std::size_t inLeft = text.size();
-        char* outPtr = out.data();
-        std::size_t outLeft = out.size();
         while (inLeft > 0) {
-            if (::iconv(handle_, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+            char* outPtr = buffer;
+            std::size_t outLeft = sizeof buffer;
+            const std::size_t done = ::iconv(handle_, &in, &inLeft, &outPtr, &outLeft);
+            out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
+            // E2BIG: the buffer is full, and it always holds more than one character.
+            if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
                 failedAt = static_cast<std::size_t>(in - text.data());
                 return false;
             }
         }
-        out.resize(out.size() - outLeft);
         return true;
     }
 
