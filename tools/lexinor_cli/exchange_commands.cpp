@@ -348,20 +348,22 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
                             "check and convert everything, write nothing");
 
     const auto importArgs = std::make_shared<ImportArguments>();
-    CLI::App* import = app.add_subcommand(
+    CLI::App* importCommand = app.add_subcommand(
         "import",
         "texts from a text file, matched to the entries by ID, then save with a .bak; strict: "
         "every entry exactly one line, or nothing is saved");
-    import->add_option("FILE", importArgs->file, "the language file")->required();
-    import->add_option("IN", importArgs->in, "the text file; - for standard input")->required();
-    AddEncodingOptions(import, importArgs->encoding);
-    import->add_flag("--partial", importArgs->partial,
-                     "accept a file that gives only some entries; lines with other IDs, "
-                     "repeated IDs or no text change nothing");
-    import->add_flag("--dry-run", importArgs->dryRun,
-                     "change nothing; print ID TAB label TAB old TAB new for each entry whose "
-                     "text would change, with TAB, CR, LF and \\ escaped");
-    const auto po = AddPoOptions(*exportCommand, *import);
+    importCommand->add_option("FILE", importArgs->file, "the language file")->required();
+    importCommand->add_option("IN", importArgs->in, "the text file; - for standard input")
+        ->required();
+    AddEncodingOptions(importCommand, importArgs->encoding);
+    importCommand->add_flag("--partial", importArgs->partial,
+                            "accept a file that gives only some entries; lines with other IDs, "
+                            "repeated IDs or no text change nothing");
+    importCommand->add_flag(
+        "--dry-run", importArgs->dryRun,
+        "change nothing; print ID TAB label TAB old TAB new for each entry whose "
+        "text would change, with TAB, CR, LF and \\ escaped");
+    const auto po = AddPoOptions(*exportCommand, *importCommand);
     exportCommand->callback([&context, exportArgs, po] {
         RunCommand(context, [&](Session& s) {
             return po->Chosen()
@@ -369,21 +371,20 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
                        : Export(s, *exportArgs);
         });
     });
-    import->callback([&context, importArgs, po] {
+    importCommand->callback([&context, importArgs, po] {
         RunCommand(context, [&](Session& s) {
             return po->Chosen() ? ImportPo(s, importArgs->file, importArgs->in, *po)
                                 : Import(s, *importArgs);
-});
-}  // namespace lexinor::cli
-);
+        });
+    });
 
-const auto verifyFile = std::make_shared<std::string>();
-CLI::App* verify =
-    app.add_subcommand("verify", "whether every text passes through a text file unchanged");
-verify->add_option("FILE", *verifyFile, "the language file")->required();
-verify->callback([&context, verifyFile] {
-    RunCommand(context, [&](Session& s) { return Verify(s, *verifyFile); });
-});
+    const auto verifyFile = std::make_shared<std::string>();
+    CLI::App* verify =
+        app.add_subcommand("verify", "whether every text passes through a text file unchanged");
+    verify->add_option("FILE", *verifyFile, "the language file")->required();
+    verify->callback([&context, verifyFile] {
+        RunCommand(context, [&](Session& s) { return Verify(s, *verifyFile); });
+    });
 }
 
 }  // namespace lexinor::cli
