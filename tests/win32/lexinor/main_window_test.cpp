@@ -340,6 +340,34 @@ TEST_F(MainWindowTest, ApplyAfterASortFollowsTheActivatedEntry) {
               (std::vector<std::string>{"text 5", "text 4", "text 3", "changed", "text 1"}));
 }
 
+// List > Import into the real list, sorted by a column: each line meets its entry by ID, and
+// the status bar says what happened.
+TEST_F(MainWindowTest, ImportIntoTheSortedListMeetsEntriesById) {
+    Start();
+    const std::string path = WriteLanguageFile(12);
+    Open(path);
+    ClickColumn(kColumnId);  // descending
+    const std::string in = dir_.File("in.txt");
+    test::WriteBytes(in, test::Bytes("12\tx\ttwelve\r\n3\tx\tthree\r\n99\tx\tnowhere\r\n"
+                                     "10\tx\tten\r\n"));
+    dialogs_.QueueAnswer(in);
+    Command(IDM_LOAD_FROM_FILE);
+    EXPECT_EQ(test::StatusText(app_.status.Handle(), 0),
+              "Texts imported. Entries with a new text: 3, rows not used: 1");
+    EXPECT_EQ(app_.list.GetCellText(kColumnValue, 0), "twelve");
+
+    Command(IDM_SAVE);
+    test::LanguageFixture expected;
+    for (int i = 0; i < 12; ++i) {
+        expected.hashes.push_back(0x1000u + static_cast<uint32_t>(i));
+        expected.texts.push_back("text " + std::to_string(i + 1));
+    }
+    expected.texts[2] = "three";
+    expected.texts[9] = "ten";
+    expected.texts[11] = "twelve";
+    EXPECT_EQ(test::ReadBytes(path), expected.Build());
+}
+
 TEST_F(MainWindowTest, PolskiWritesTheSettingAndKeepsTheRunningTexts) {
     Start();
     Command(IDM_POLISH);
