@@ -409,6 +409,10 @@ TEST_F(Translation, TheGettextUpdateWorkflowGivesWhatMergeGives) {
               0);
     ASSERT_EQ(
         Start({"export", updated, po("new.pot"), "--format", "pot", "--codepage", "1250"}).code, 0);
+    for (const char* name : {"old.po", "new.pot"}) {
+        const Outcome check = Start({"--check", "-o", "/dev/null", po(name)}, "msgfmt");
+        EXPECT_EQ(check.code, 0) << name << ": " << check.err;
+    }
     const Outcome msgmerge =
         Start({"-q", "-o", po("merged.po"), po("old.po"), po("new.pot")}, "msgmerge");
     ASSERT_EQ(msgmerge.code, 0) << msgmerge.err;
