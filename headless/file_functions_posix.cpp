@@ -66,7 +66,7 @@ std::optional<FileHead> ReadFileHead(const std::string& path, std::span<uint8_t>
         return std::nullopt;
     }
     FileHead result{static_cast<uint64_t>(st.st_size), 0};
-    const auto want = static_cast<std::size_t>(std::min<uint64_t>(head.size(), result.fileSize));
+    const std::size_t want = head.size();
     while (result.headSize < want) {
         const ssize_t n = ::pread(fd, head.data() + result.headSize, want - result.headSize,
                                   static_cast<off_t>(result.headSize));
@@ -78,7 +78,7 @@ std::optional<FileHead> ReadFileHead(const std::string& path, std::span<uint8_t>
             return std::nullopt;
         }
         if (n == 0) {
-            break;  // shortened meanwhile
+            break;  // the end of the file
         }
         result.headSize += static_cast<std::size_t>(n);
     }

@@ -61,7 +61,7 @@ std::optional<FileHead> ReadFileHead(const std::string& path, std::span<uint8_t>
         return std::nullopt;
     }
     FileHead result{static_cast<uint64_t>(size.QuadPart), 0};
-    const auto want = static_cast<std::size_t>(std::min<uint64_t>(head.size(), result.fileSize));
+    const std::size_t want = head.size();
     while (result.headSize < want) {
         DWORD got = 0;
         if (!ReadFile(h, head.data() + result.headSize, static_cast<DWORD>(want - result.headSize),
@@ -70,7 +70,7 @@ std::optional<FileHead> ReadFileHead(const std::string& path, std::span<uint8_t>
             return std::nullopt;
         }
         if (got == 0) {
-            break;  // shortened meanwhile
+            break;  // the end of the file
         }
         result.headSize += got;
     }

@@ -241,6 +241,15 @@ TEST_F(LexinorCli, FilesTooLargeToHoldAreRefusedWithTheirUiText) {
         EXPECT_EQ(r.code, 1) << c.size;
         EXPECT_CONTAINS(r.err, c.text);
     }
+    // A text file too large to hold: the import's own failure, and nothing saved.
+    const std::vector<uint8_t> original = Example().Build();
+    const std::string file = Write("lang.bin", original);
+    const std::string in = Write("in.txt", Bytes("1\t1a2b\tA\r\n"));
+    std::filesystem::resize_file(in, sizeof(void*) == 4 ? kTwoGiB - 1 : kTwoGiB);
+    const Result r = Run({"import", file, in});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err, "text of Error_LoadingTextFailed");
+    EXPECT_EQ(ReadBytes(file), original);
 }
 
 TEST_F(LexinorCli, ErrorsNameTheFileAndTheSystemsReason) {

@@ -112,20 +112,22 @@ TEST(FileFunctions, FilesOf2GiBOrMoreAreMeasuredButNeverSized) {
     }
 }
 
-#ifndef _WIN32
-// A FIFO would block an open for reading until a writer comes, and never ends.
-TEST(FileFunctions, AFifoIsNoFileAndBlocksNothing) {
+// A FIFO would block an open for reading until a writer comes, and a device never ends.
+TEST(FileFunctions, FifosAndDevicesAreNoFilesAndBlockNothing) {
     TempDir dir;
-    const auto fifo = dir.File("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#ifdef _WIN32
+    const std::string special = "NUL";
+#else
+    const auto special = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
+#endif
     std::array<uint8_t, 4> head{};
     uint8_t byte = 0;
-    EXPECT_FALSE(FileExists(fifo));
-    EXPECT_EQ(QueryFileSize(fifo), -1);
-    EXPECT_EQ(ReadFileBytes(fifo, &byte, 1, 0), -1);
-    EXPECT_FALSE(ReadFileHead(fifo, head).has_value());
+    EXPECT_FALSE(FileExists(special));
+    EXPECT_EQ(QueryFileSize(special), -1);
+    EXPECT_EQ(ReadFileBytes(special, &byte, 1, 0), -1);
+    EXPECT_FALSE(ReadFileHead(special, head).has_value());
 }
-#endif
 
 TEST(FileFunctions, WriteWholeFileCreatesReplacesAndRefusesEmpty) {
     TempDir dir;

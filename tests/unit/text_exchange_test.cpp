@@ -194,6 +194,15 @@ TEST(TextImport, MissingFileLeavesTheListUntouched) {
     EXPECT_TRUE(list.RedrawCalls().empty());
 }
 
+TEST(TextImport, ReadingIntoAListThatRunsOutOfMemoryFails) {
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), Bytes("1\t0\tone\r\n"));
+    test::FailingEntryList list;
+    list.FailCellWrite(kColumnValue, 0);
+    EXPECT_FALSE(ReadListFromText(list, dir.File("in.txt")));
+    EXPECT_TRUE(list.RedrawOn());
+}
+
 TEST_F(ExchangeCommands, ExportAsksForATextFileAndReports) {
     AddRow(list, "1", "1a2b", "Start");
     editor.documentChanged = true;

@@ -11,10 +11,12 @@
 #include "core/file_functions.h"
 #include "headless/scripted_dialogs.h"
 #include "headless/scripted_folder_dialog.h"
+#include "installer/car_config.h"
 #include "installer/expand_file.h"
 #include "installer/installer.h"
 #include "installer/undo_journal.h"
 #include "tests/unit/installer_fixture.h"
+#include "tests/unit/large_file.h"
 #include "tests/unit/test_files.h"
 #include "tools/jdlz/car_config_pack.h"
 
@@ -105,6 +107,29 @@ TEST(InstallerFiles, AnExpansionTooLargeToAllocateIsRefusedAndTheFileKept) {
     test::WriteBytes(path, archive);
     EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::ExpandFailed);
     EXPECT_EQ(test::ReadBytes(path), archive);
+}
+
+// Files of 2 GiB - 1 bytes, which a 32-bit process cannot hold: each step fails with its own
+// result or message, and the file stays as it was.
+TEST(InstallerFiles, FilesTooLargeToHoldFailWithTheirStepsMessages) {
+    test::TempDir dir;
+    const uint64_t size = (uint64_t{1} << 31) - 1;
+    const auto data = dir.File("GlobalB.lzc");
+    test::WriteSparseFile(data, kArchive, size);
+    EXPECT_EQ(ExpandArchiveFile(data), ExpandFileResult::ExpandFailed);
+    EXPECT_EQ(std::filesystem::file_size(data), size);
+
+    const auto car = dir.File("big.u1car");
+    std::vector<uint8_t> head = {'C', 'F', 'G', '1'};
+    head.resize(40);
+    test::WriteSparseFile(car, head, size);
+    ScriptedFileDialogs dialogs;
+    ScriptedMessages messages;
+    CarRecord record;
+    dialogs.QueueAnswer(car);
+    EXPECT_EQ(ReadCarConfig(dialogs, messages, record), 0u);
+    EXPECT_EQ(messages.Shown(), std::vector<std::string>{"ERROR: Can't process file: " + car +
+                                                         "\r\nProbably corrupted."});
 }
 
 TEST(InstallerFiles, ALockedDataFileStopsTheInstallerWithItsPath) {
