@@ -86,7 +86,7 @@ std::size_t CommonLength(const uint8_t* a, const uint8_t* b, std::size_t limit) 
 }  // namespace
 
 std::vector<uint8_t> CompressJdlz(std::span<const uint8_t> input) {
-    if (input.empty() || input.size() > UINT32_MAX) {
+    if (input.empty() || input.size() > kJdlzMaxExpandedSize) {
         return {};
     }
     const uint8_t* const data = input.data();
