@@ -185,6 +185,20 @@ bool WriteAll(int fd, const uint8_t* bytes, std::size_t length) {
     return true;
 }
 
+// A step's outcome as the test seam may override it: false, with error set, when it failed.
+bool Checked(ReplaceStep step, bool succeeded, int& error) {
+    const int saved = errno;
+    if (const int injected = InjectedReplaceFailure(step)) {
+        error = injected;
+        return false;
+    }
+    if (!succeeded) {
+        error = saved;
+        return false;
+    }
+    return true;
+}
+
 ReplaceResult Failure(ReplaceStatus status, int error) {
     ReplaceResult result;
     result.status = status;
@@ -216,29 +230,13 @@ ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t>
     static_cast<void>(::fchmod(fd, mode));
 
     error = 0;
-    if (const int injected = InjectedReplaceFailure(ReplaceStep::Write)) {
-        error = injected;
-    } else if (!WriteAll(fd, bytes.data(), bytes.size())) {
-        error = errno;
-    }
-    if (error == 0) {
-        if (const int injected = InjectedReplaceFailure(ReplaceStep::Flush)) {
-            error = injected;
-        } else if (::fsync(fd) != 0) {
-            error = errno;
-        }
-    }
-    const int closed = ::close(fd);
-    if (error == 0) {
-        if (const int injected = InjectedReplaceFailure(ReplaceStep::Close)) {
-            error = injected;
-        } else if (closed != 0) {
-            error = errno;
-        }
-    }
-    if (error != 0) {
+    const bool flushed =
+        Checked(ReplaceStep::Write, WriteAll(fd, bytes.data(), bytes.size()), error) &&
+        Checked(ReplaceStep::Flush, ::fsync(fd) == 0, error);
+    const bool closed = ::close(fd) == 0;
+    if (!flushed || !Checked(ReplaceStep::Close, closed, error)) {
         ::unlink(tempPath.c_str());
-        return Failure(ReplaceStatus::WriteFailed, error);
+        return Failure(ReplaceStatus::WriteFailed, error != 0 ? error : EIO);
     }
     return {};
 }

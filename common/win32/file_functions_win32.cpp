@@ -131,6 +131,20 @@ bool RemoveFile(const std::string& path) {
 
 namespace {
 
+// A step's outcome as the test seam may override it: false, with error set, when it failed.
+bool Checked(ReplaceStep step, bool succeeded, DWORD& error) {
+    const DWORD saved = GetLastError();
+    if (const int injected = InjectedReplaceFailure(step)) {
+        error = static_cast<DWORD>(injected);
+        return false;
+    }
+    if (!succeeded) {
+        error = saved;
+        return false;
+    }
+    return true;
+}
+
 ReplaceResult Failure(ReplaceStatus status, DWORD error) {
     ReplaceResult result;
     result.status = status;
@@ -226,30 +240,13 @@ ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t>
         return Failure(ReplaceStatus::TempCreateFailed, error);
     }
     error = 0;
-    if (const int injected = InjectedReplaceFailure(ReplaceStep::Write)) {
-        error = static_cast<DWORD>(injected);
-    } else if (!WriteAll(h, bytes.data(), bytes.size())) {
-        error = GetLastError();
-    }
-    if (error == 0) {
-        if (const int injected = InjectedReplaceFailure(ReplaceStep::Flush)) {
-            error = static_cast<DWORD>(injected);
-        } else if (!FlushFileBuffers(h)) {
-            error = GetLastError();
-        }
-    }
-    const BOOL closed = CloseHandle(h);
-    const DWORD closeError = closed ? 0 : GetLastError();
-    if (error == 0) {
-        if (const int injected = InjectedReplaceFailure(ReplaceStep::Close)) {
-            error = static_cast<DWORD>(injected);
-        } else if (!closed) {
-            error = closeError;
-        }
-    }
-    if (error != 0) {
+    const bool flushed =
+        Checked(ReplaceStep::Write, WriteAll(h, bytes.data(), bytes.size()), error) &&
+        Checked(ReplaceStep::Flush, FlushFileBuffers(h) != 0, error);
+    const bool closed = CloseHandle(h) != 0;
+    if (!flushed || !Checked(ReplaceStep::Close, closed, error)) {
         DeleteFileA(tempPath.c_str());
-        return Failure(ReplaceStatus::WriteFailed, error);
+        return Failure(ReplaceStatus::WriteFailed, error != 0 ? error : ERROR_WRITE_FAULT);
     }
     return {};
 }

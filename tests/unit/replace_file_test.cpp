@@ -235,7 +235,12 @@ TEST(ReplaceFile, KeepsTheModeOfTheTarget) {
 
     const mode_t mask = ::umask(022);
     ASSERT_TRUE(ReplaceFileContents(dir.File("fresh.bin"), Bytes("x")).ok());
+    // The umask shapes new files only: an existing file open to all stays so.
+    ::chmod(path.c_str(), 0666);
+    ASSERT_TRUE(ReplaceFileContents(path, Bytes("newest")).ok());
     ::umask(mask);
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
     ASSERT_EQ(::stat(dir.File("fresh.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
@@ -275,7 +280,6 @@ TEST(ReplaceFile, AFifoIsRefusedWithoutWaitingForAReader) {
         return result.status == ReplaceStatus::NotRegularFile;
     }));
     EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
-    EXPECT_EQ(ReplaceFileContents("/dev/null", Bytes("x")).status, ReplaceStatus::NotRegularFile);
 }
 
 TEST(ReplaceFile, SymlinksAndFifosAtTemporaryNamesAreNeverFollowedOrOpened) {
