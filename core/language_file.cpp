@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/byte_order.h"
 
@@ -101,22 +103,41 @@ std::string_view LanguageFileView::Text(uint32_t i) const {
 BuildResult BuildLanguageImage(std::vector<uint8_t>& fileBytes, std::span<const std::string> texts,
                                std::vector<uint8_t>& image,
                                const std::array<uint8_t, 256>* poolMap) {
+    const EntryTextSource textOf = [texts](uint32_t i, std::string& text) {
+        if (i < texts.size()) {
+            text = texts[i];
+        } else {
+            text.clear();
+        }
+    };
+    return BuildLanguageImageFrom(fileBytes, textOf, image, poolMap);
+}
+
+BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes, const EntryTextSource& textOf,
+                                   std::vector<uint8_t>& image,
+                                   const std::array<uint8_t, 256>* poolMap) {
     const LanguageFileHeader header = ReadLanguageHeader(fileBytes);
     const LanguagePositions pos = PositionsOf(header);
     const uint32_t count = header.entryCount;
-    auto textOf = [&](uint32_t i) -> std::string_view {
-        return i < texts.size() ? std::string_view(texts[i]) : std::string_view();
-    };
-
-    uint64_t poolSize = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        poolSize += textOf(i).size() + 1;
-    }
-    if (poolSize == 0) {
+    std::string text;
+    if (count == 0) {
         return BuildResult::NoEntries;
     }
-    // The pool's end must stay a 32-bit offset (chunkSize), and the table must lie in the file.
-    if (pos.poolPos > fileBytes.size() || pos.poolPos + poolSize > UINT32_MAX) {
+    // The table must lie in the file; that also bounds the count before the sizes are held.
+    if (pos.poolPos > fileBytes.size()) {
+        return BuildResult::OffsetOutside;
+    }
+
+    std::vector<uint32_t> sizes(count);
+    uint64_t poolSize = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        textOf(i, text);
+        // Beyond 4 GB the pool's end is refused below in any case.
+        sizes[i] = static_cast<uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX - 1));
+        poolSize += uint64_t{sizes[i]} + 1;
+    }
+    // The pool's end must stay a 32-bit offset (chunkSize).
+    if (pos.poolPos + poolSize > UINT32_MAX) {
         return BuildResult::OffsetOutside;
     }
 
@@ -132,16 +153,17 @@ BuildResult BuildLanguageImage(std::vector<uint8_t>& fileBytes, std::span<const 
         if (!PutU32(fileBytes, field, static_cast<uint32_t>(offset))) {
             return BuildResult::OffsetOutside;
         }
-        offset += textOf(i).size() + 1;
+        offset += uint64_t{sizes[i]} + 1;
     }
 
     image.assign(poolStart + pool + trailing, 0);
     std::copy_n(fileBytes.begin(), poolStart, image.begin());
     uint8_t* out = image.data() + poolStart;
     for (uint32_t i = 0; i < count; ++i) {
-        const std::string_view t = textOf(i);
-        std::copy(t.begin(), t.end(), out);
-        out += t.size() + 1;
+        textOf(i, text);
+        // Each text fills the room its size took, whatever the second answer.
+        std::copy_n(text.begin(), std::min<std::size_t>(text.size(), sizes[i]), out);
+        out += std::size_t{sizes[i]} + 1;
     }
     if (poolMap) {
         for (std::size_t k = 0; k < pool; ++k) {

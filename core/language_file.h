@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,5 +120,12 @@ enum class BuildResult {
                                              std::span<const std::string> texts,
                                              std::vector<uint8_t>& image,
                                              const std::array<uint8_t, 256>* poolMap = nullptr);
+// The same with entry i's text given by textOf(i, text) into text, which is reused: so the
+// texts need not be held all at once beside the image. textOf is asked twice for each entry.
+using EntryTextSource = std::function<void(uint32_t entry, std::string& text)>;
+[[nodiscard]] BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes,
+                                                 const EntryTextSource& textOf,
+                                                 std::vector<uint8_t>& image,
+                                                 const std::array<uint8_t, 256>* poolMap = nullptr);
 
 }  // namespace lexinor

@@ -219,15 +219,14 @@ bool Editor::WriteDocument() {
     EntryList& list = seams_.list;
     list.SortByColumn(kColumnId, true, true);
 
-    // Row i holds entry i now; a missing row gives the empty text.
-    std::vector<std::string> texts;
-    texts.reserve(header.entryCount);
-    for (uint32_t i = 0; i < header.entryCount; ++i) {
-        texts.push_back(list.GetCellText(kColumnValue, static_cast<int>(i)));
-    }
+    // Row i holds entry i now; a missing row gives the empty text. The texts are read from the
+    // list as the image is built rather than copied out all at once beside it.
+    const EntryTextSource textOf = [&list](uint32_t entry, std::string& text) {
+        text = list.GetCellText(kColumnValue, static_cast<int>(entry));
+    };
     std::vector<uint8_t> image;
-    const BuildResult built =
-        BuildLanguageImage(fileBytes, texts, image, tableLoaded ? &charTable.shownToFile : nullptr);
+    const BuildResult built = BuildLanguageImageFrom(
+        fileBytes, textOf, image, tableLoaded ? &charTable.shownToFile : nullptr);
     if (built == BuildResult::NoEntries) {
         seams_.status.SetText(GetUiText("Error_ProcFailedSize"), 0);
         return false;

@@ -86,9 +86,11 @@ public:
     bool documentChanged = false;
     OpenFileFunctions openFunctions;
 
-private:
-    // The chosen file read whole into fileBytes once its header passed; the refusal otherwise.
+    // The file read whole into fileBytes once its header passed, as an open reads it but
+    // without listing it; the refusal otherwise.
     [[nodiscard]] LanguageFileCheck ReadDocument(const std::string& path);
+
+private:
     // One row per entry, labels included.
     void ListEntries();
     // The save itself; SaveFile turns a failed allocation into its failure message.

@@ -21,43 +21,50 @@ EntryRows& EntryRows::operator=(const EntryRows& other) {
     }
     EntryRows copy;
     for (const Row& row : other.rows_) {
-        Row& added = copy.rows_.emplace_back();
-        added.itemData = row.itemData;
-        for (std::size_t c = 0; c < row.text.size(); ++c) {
-            const std::string_view text(row.text[c] ? row.text[c] : "", row.length[c]);
-            added.text[c] = copy.Store(text);
-            added.length[c] = row.length[c];
+        Row& added = copy.rows_.emplace_back(row);
+        const std::size_t total = Total(row);
+        added.text = copy.Reserve(total);
+        if (total > 0) {
+            std::memcpy(added.text, row.text, total);
         }
     }
+    copy.tail_ = nullptr;
     *this = std::move(copy);
     return *this;
 }
 
-// Cells of a file's size come from files below 2 GB, so a length fits 32 bits.
-const char* EntryRows::Store(std::string_view text) {
-    if (text.empty()) {
+std::size_t EntryRows::Total(const Row& row) {
+    return std::size_t{row.length[0]} + row.length[1] + row.length[2];
+}
+
+std::size_t EntryRows::Offset(const Row& row, std::size_t column) {
+    std::size_t offset = 0;
+    for (std::size_t c = 0; c < column; ++c) {
+        offset += row.length[c];
+    }
+    return offset;
+}
+
+char* EntryRows::Reserve(std::size_t size) {
+    if (size == 0) {
         return nullptr;
     }
-    if (text.size() > room_) {
-        // A text larger than a block gets a block of its own; the current block stays open.
-        if (text.size() > kBlockSize / 4) {
-            blocks_.push_back(std::make_unique<char[]>(text.size()));
-            char* at = blocks_.back().get();
-            std::memcpy(at, text.data(), text.size());
-            storedBytes_ += text.size();
-            liveBytes_ += text.size();
-            return at;
+    storedBytes_ += size;
+    liveBytes_ += size;
+    if (size > room_) {
+        // A row larger than a quarter block gets a block of its own; the open block stays open.
+        if (size > kBlockSize / 4) {
+            blocks_.push_back(std::make_unique<char[]>(size));
+            return blocks_.back().get();
         }
         blocks_.push_back(std::make_unique<char[]>(kBlockSize));
         free_ = blocks_.back().get();
         room_ = kBlockSize;
     }
     char* at = free_;
-    std::memcpy(at, text.data(), text.size());
-    free_ += text.size();
-    room_ -= text.size();
-    storedBytes_ += text.size();
-    liveBytes_ += text.size();
+    free_ += size;
+    room_ -= size;
+    tail_ = at;
     return at;
 }
 
@@ -69,10 +76,14 @@ void EntryRows::CompactIfWasteful() {
     *this = EntryRows(*this);
 }
 
+// Cells of a file's size come from files below 2 GB, so a length fits 32 bits.
 void EntryRows::Insert(std::string_view text, int position) {
     const int at = (position < 0 || position > Count()) ? Count() : position;
     Row row;
-    row.text[kColumnId] = Store(text);
+    row.text = Reserve(text.size());
+    if (!text.empty()) {
+        std::memcpy(row.text, text.data(), text.size());
+    }
     row.length[kColumnId] = static_cast<uint32_t>(text.size());
     row.itemData = position;
     if (at == Count()) {
@@ -88,8 +99,38 @@ void EntryRows::SetCell(int column, int row, std::string_view text) {
     }
     Row& target = rows_[static_cast<std::size_t>(row)];
     const auto c = static_cast<std::size_t>(column);
-    liveBytes_ -= target.length[c];
-    target.text[c] = Store(text);
+    const std::size_t total = Total(target);
+    const std::size_t before = Offset(target, c);
+    const std::size_t old = target.length[c];
+    const std::size_t after = total - before - old;
+    const std::size_t grown = total - old + text.size();
+    const bool atTail = target.text != nullptr && target.text == tail_ &&
+                        target.text + total == free_ && (grown <= total || grown - total <= room_);
+    if (atTail) {
+        std::memmove(target.text + before + text.size(), target.text + before + old, after);
+        if (!text.empty()) {
+            std::memcpy(target.text + before, text.data(), text.size());
+        }
+        free_ = target.text + grown;
+        room_ = room_ + total - grown;
+        storedBytes_ = storedBytes_ + grown - total;
+        liveBytes_ = liveBytes_ + grown - total;
+    } else {
+        char* cells = Reserve(grown);
+        if (cells != nullptr) {
+            if (before > 0) {
+                std::memcpy(cells, target.text, before);
+            }
+            if (!text.empty()) {
+                std::memcpy(cells + before, text.data(), text.size());
+            }
+            if (after > 0) {
+                std::memcpy(cells + before + text.size(), target.text + before + old, after);
+            }
+        }
+        liveBytes_ -= total;
+        target.text = cells;
+    }
     target.length[c] = static_cast<uint32_t>(text.size());
     CompactIfWasteful();
 }
@@ -100,7 +141,10 @@ std::string_view EntryRows::Cell(int column, int row) const {
     }
     const Row& source = rows_[static_cast<std::size_t>(row)];
     const auto c = static_cast<std::size_t>(column);
-    return source.text[c] ? std::string_view(source.text[c], source.length[c]) : std::string_view();
+    if (source.length[c] == 0) {
+        return {};
+    }
+    return std::string_view(source.text + Offset(source, c), source.length[c]);
 }
 
 int32_t EntryRows::ItemData(int row) const {
@@ -143,12 +187,29 @@ std::vector<int> EntryRows::Sort(int column, bool numeric, bool ascending,
     };
     std::stable_sort(order.begin(), order.end(), less);
 
-    std::deque<Row> sorted;
-    for (const int r : order) {
-        sorted.push_back(rows_[static_cast<std::size_t>(r)]);
-        sorted.back().itemData = static_cast<int32_t>(sorted.size() - 1);
+    // The rows move in place, cycle by cycle: a second sequence of them would stay allocated
+    // in the heap long after it was freed.
+    std::vector<bool> placed(n, false);
+    for (std::size_t start = 0; start < n; ++start) {
+        if (placed[start]) {
+            continue;
+        }
+        const Row first = rows_[start];
+        std::size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const auto from = static_cast<std::size_t>(order[at]);
+            if (from == start) {
+                rows_[at] = first;
+                break;
+            }
+            rows_[at] = rows_[from];
+            at = from;
+        }
     }
-    rows_ = std::move(sorted);
+    for (std::size_t r = 0; r < n; ++r) {
+        rows_[r].itemData = static_cast<int32_t>(r);
+    }
     return order;
 }
 

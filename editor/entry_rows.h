@@ -4,9 +4,11 @@
 // headless table model keep their rows here, so both behave alike by construction.
 //
 // Built to hold a whole big language file compactly: the cells' bytes live in large shared
-// blocks, a row is a few pointers and lengths, and the rows sit in a chunked sequence that never
-// copies all of them to grow. A rewritten cell leaves its old bytes behind until the waste
-// outgrows the live texts; then the live texts move into fresh blocks.
+// blocks, a row is a pointer and three lengths, and the rows sit in a chunked sequence that
+// never copies all of them to grow. The row written last grows in place, so filling a row cell
+// by cell wastes nothing; any other rewrite leaves the row's old bytes behind until the waste
+// outgrows the live texts, and then the live texts move into fresh blocks.
+// A text given to the rows must not point into them.
 
 #include <array>
 #include <cstddef>
@@ -51,19 +53,24 @@ public:
                           LeadBytePredicate isLeadByte = nullptr);
 
 private:
+    // A row's cells lie one after the other from text on.
     struct Row {
-        std::array<const char*, kColumnCount> text{};
+        char* text = nullptr;
         std::array<uint32_t, kColumnCount> length{};
         int32_t itemData = 0;
     };
 
-    [[nodiscard]] const char* Store(std::string_view text);
+    [[nodiscard]] static std::size_t Total(const Row& row);
+    [[nodiscard]] static std::size_t Offset(const Row& row, std::size_t column);
+    // Room for size bytes, counted as stored and live; null for none.
+    [[nodiscard]] char* Reserve(std::size_t size);
     void CompactIfWasteful();
 
     std::deque<Row> rows_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
     std::size_t room_ = 0;
+    char* tail_ = nullptr;  // the last row's cells reserved in the open block, which may grow
     std::size_t storedBytes_ = 0;  // everything copied into the blocks
     std::size_t liveBytes_ = 0;    // what the cells still use
 };

@@ -20,6 +20,15 @@ constexpr uint8_t kLf = 0x0A;
 std::vector<uint8_t> BuildListText(const EntryList& list) {
     std::vector<uint8_t> out;
     const int rows = list.GetRowCount();
+    // Sized first: a growing buffer would hold up to three times the text while it copies.
+    std::size_t size = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            size += list.GetCellText(column, row).size() + 1;
+        }
+        ++size;
+    }
+    out.reserve(size);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < kColumnCount; ++column) {
             const std::string cell = list.GetCellText(column, row);

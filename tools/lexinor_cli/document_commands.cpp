@@ -20,8 +20,9 @@ std::string FolderOf(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+// Nothing of info needs the entries listed: the file is read and tested as an open does.
 int Info(Session& session, const std::string& path) {
-    if (!session.Open(path)) {
+    if (!session.Read(path)) {
         return kExitFailed;
     }
     const Editor& editor = session.editor();

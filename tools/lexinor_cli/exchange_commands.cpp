@@ -117,6 +117,8 @@ int Export(Session& session, const ExportArguments& a) {
     if (!session.Open(a.file)) {
         return kExitFailed;
     }
+    // The export needs the rows only; the file as read would sit beside its text for nothing.
+    session.editor().fileBytes = {};
     const TableEntryList& list = session.list();
     // Texts with a TAB or CR cannot pass through the text file unchanged.
     for (int r = 0; r < list.GetRowCount(); ++r) {
@@ -266,24 +268,28 @@ int Import(Session& session, const ImportArguments& a) {
         Say("No text changed; " + a.file + " was not saved.");
         return kExitOk;
     }
+    // The file's text is not needed once its changes are planned; the save that follows
+    // needs the room.
+    bytes = {};
     ApplyTextImport(session.list(), plan);
     editor.documentChanged = true;
     Say(ImportSummary(editor, plan.changes.size(), plan.rowsNotUsed));
     return session.Save();
 }
 
-// The file a save would write for the rows of the list, without writing it.
+// The file a save would write for the rows of the list, without writing it. The rows are
+// sorted into entry order, and the document's own bytes take the new text positions: a verify
+// saves nothing, so neither is copied first.
 bool SaveImage(Session& session, std::vector<uint8_t>& image) {
-    const Editor& editor = session.editor();
-    TableEntryList list = session.list();
+    Editor& editor = session.editor();
+    TableEntryList& list = session.list();
     list.SortByColumn(kColumnId, true, true);
-    std::vector<std::string> texts;
-    for (uint32_t i = 0; i < editor.header.entryCount; ++i) {
-        texts.push_back(list.GetCellText(kColumnValue, static_cast<int>(i)));
-    }
-    std::vector<uint8_t> fileBytes = editor.fileBytes;
-    const BuildResult built = BuildLanguageImage(
-        fileBytes, texts, image, editor.tableLoaded ? &editor.charTable.shownToFile : nullptr);
+    const EntryTextSource textOf = [&list](uint32_t entry, std::string& text) {
+        text = list.GetCellText(kColumnValue, static_cast<int>(entry));
+    };
+    const BuildResult built =
+        BuildLanguageImageFrom(editor.fileBytes, textOf, image,
+                               editor.tableLoaded ? &editor.charTable.shownToFile : nullptr);
     if (built == BuildResult::Built) {
         return true;
     }
@@ -297,10 +303,15 @@ int Verify(Session& session, const std::string& path) {
     if (!session.Open(path)) {
         return kExitFailed;
     }
-    std::vector<uint8_t> image;
-    if (!SaveImage(session, image)) {
-        return kExitFailed;
+    {
+        // Only whether a save could build the file matters here.
+        std::vector<uint8_t> image;
+        if (!SaveImage(session, image)) {
+            return kExitFailed;
+        }
     }
+    // The rest reads the rows only.
+    session.editor().fileBytes = {};
     TableEntryList& list = session.list();
     list.SortByColumn(kColumnId, true, true);
     for (int row = 0; row < list.GetRowCount(); ++row) {

@@ -4,6 +4,7 @@
 
 #include "core/char_table.h"
 #include "core/file_functions.h"
+#include "core/language_file.h"
 #include "editor/commands.h"
 
 namespace lexinor::cli {
@@ -45,6 +46,29 @@ bool Session::Open(const std::string& path) {
     dialogs_.QueueAnswer(path);
     static_cast<void>(dispatcher_.OnCommand(kCommandOpen));
     return editor_.documentOpen || Fail(path);
+}
+
+bool Session::Read(const std::string& path) {
+    LanguageFileCheck check = LanguageFileCheck::InvalidSize;
+    try {
+        check = editor_.ReadDocument(path);
+    } catch (const std::exception&) {
+        // No room for the file: refused as Open refuses it.
+    }
+    if (check == LanguageFileCheck::Accepted) {
+        editor_.documentPath = path;
+        editor_.header = ReadLanguageHeader(editor_.fileBytes);
+        const LanguagePositions positions = PositionsOf(editor_.header);
+        editor_.tablePos = positions.tablePos;
+        editor_.poolPos = positions.poolPos;
+        return true;
+    }
+    std::string text = editor_.GetUiText(std::string(MessageKeyOf(check)));
+    if (check == LanguageFileCheck::WrongVersion) {
+        text += kWrongVersionSuffix;
+    }
+    Complain(FileError(path, ReadProblem(path), text));
+    return false;
 }
 
 bool Session::Fail(const std::string& path) {

@@ -25,6 +25,10 @@ public:
     // and the cause when no document opened.
     [[nodiscard]] bool Open(const std::string& path);
 
+    // Reads and tests the file as File > Open does, without listing its entries; false with
+    // the message Open would give when it is refused.
+    [[nodiscard]] bool Read(const std::string& path);
+
     // File > Save; reports and returns the exit code.
     [[nodiscard]] int Save();
 
