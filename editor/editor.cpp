@@ -156,23 +156,12 @@ void Editor::OpenFile() {
 }
 
 void Editor::LoadLabels() {
-    const std::string path = FolderOf(documentPath) + kLabelsFileName;
-    if (!FileExists(path)) {
+    if (!FileExists(FolderOf(documentPath) + kLabelsFileName)) {
         return;
     }
     try {
-        // A Labels.bin of 2 GB or more cannot be sized and leaves every hash in place.
-        std::vector<uint8_t> bytes;
-        const int32_t size = QueryFileSize(path);
-        if (size > 0) {
-            bytes.resize(static_cast<std::size_t>(size));
-            if (ReadFileBytes(path, bytes.data(), size, 0) != 0) {
-                bytes.clear();
-            }
-        }
         // Rows whose label lies outside the file keep their hash.
-        const auto labels =
-            ReadLabelNames(bytes, LanguagePositions{tablePos, poolPos}, header.entryCount);
+        const auto labels = ReadLabels();
         for (std::size_t i = 0; i < labels.size(); ++i) {
             if (labels[i]) {
                 seams_.list.SetCellText(*labels[i], kColumnLabel, static_cast<int>(i));
@@ -182,6 +171,23 @@ void Editor::LoadLabels() {
         // No room for the labels: the rows keep their hashes, as without a Labels.bin.
     }
     seams_.list.SetColumnWidth(kColumnLabel, 200);
+}
+
+std::vector<std::optional<std::string>> Editor::ReadLabels() const {
+    const std::string path = FolderOf(documentPath) + kLabelsFileName;
+    if (!FileExists(path)) {
+        return {};
+    }
+    // A Labels.bin of 2 GB or more cannot be sized and leaves every hash in place.
+    std::vector<uint8_t> bytes;
+    const int32_t size = QueryFileSize(path);
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        if (ReadFileBytes(path, bytes.data(), size, 0) != 0) {
+            bytes.clear();
+        }
+    }
+    return ReadLabelNames(bytes, LanguagePositions{tablePos, poolPos}, header.entryCount);
 }
 
 bool Editor::LoadCharTable() {

@@ -1,7 +1,9 @@
 // Carrying translations across game updates: diff and merge of language files, matched by
 // hash. Texts are compared and merged as the files' bytes.
+#include <charconv>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +17,32 @@
 namespace lexinor::cli {
 namespace {
 
-// A language file opened as the editor opens it, for its bytes and its Label cells.
+// A language file read and tested as the editor opens it, for its bytes and the texts its
+// Label cells would show; the entries are not listed, which would hold every text twice.
 struct OpenedFile {
     Session session;
     std::string path;
+    // Labels.bin's names, read when the first label is asked for.
+    std::optional<std::vector<std::optional<std::string>>> labels;
+
     [[nodiscard]] LanguageFileView View() { return LanguageFileView(session.editor().fileBytes); }
     [[nodiscard]] std::string Label(uint32_t index) {
-        return index == kNoEntry
-                   ? std::string()
-                   : session.list().GetCellText(kColumnLabel, static_cast<int>(index));
+        if (index == kNoEntry) {
+            return {};
+        }
+        if (!labels) {
+            try {
+                labels = session.editor().ReadLabels();
+            } catch (const std::exception&) {
+                labels.emplace();  // no room for the names: the hashes stand, as in the editor
+            }
+        }
+        if (index < labels->size() && (*labels)[index]) {
+            return *(*labels)[index];
+        }
+        char hex[8];
+        const auto end = std::to_chars(hex, hex + sizeof hex, View().Entry(index).hash, 16).ptr;
+        return std::string(hex, end);
     }
     [[nodiscard]] std::string Id(uint32_t index) const {
         return index == kNoEntry ? std::string() : std::to_string(index + 1);
@@ -36,7 +55,7 @@ struct OpenedFile {
 std::unique_ptr<OpenedFile> OpenFile(const GlobalOptions& options, const std::string& path) {
     auto file = std::make_unique<OpenedFile>();
     file->path = path;
-    if (!file->session.Configure(options) || !file->session.Open(path)) {
+    if (!file->session.Configure(options) || !file->session.Read(path)) {
         return nullptr;
     }
     return file;
@@ -64,7 +83,16 @@ int Diff(const GlobalOptions& options, const std::string& pathA, const std::stri
     const LanguageDiff diff = DiffLanguageFiles(a->View(), b->View());
     std::string out;
     if (tsv) {
+        // Written as it grows: the lines of two big files would otherwise all be held at once.
+        constexpr std::size_t kFlushSize = std::size_t{1} << 20;
         for (const DiffRow& row : diff.rows) {
+            if (out.size() >= kFlushSize) {
+                if (!WriteOut(stdout, out)) {
+                    Complain("cannot write to standard output");
+                    return kDiffTrouble;
+                }
+                out.clear();
+            }
             const char* kind = row.kind == DiffKind::Added     ? "added"
                                : row.kind == DiffKind::Removed ? "removed"
                                                                : "changed";
