@@ -17,16 +17,13 @@ MergeResult MergeTranslation(std::span<const uint8_t> translated, std::span<cons
     }
 
     MergeResult result;
-    std::vector<std::string> texts(u.EntryCount());
     for (uint32_t j = 0; j < u.EntryCount(); ++j) {
         const uint32_t i = match.aOfB[j];
         if (i == kNoEntry) {
-            texts[j] = u.Text(j);
             ++result.added;
             result.rows.push_back({MergeNote::New, j, kNoEntry, b ? baseOfU[j] : kNoEntry});
             continue;
         }
-        texts[j] = t.Text(i);
         ++result.translated;
         if (b && (baseOfU[j] == kNoEntry || b->Text(baseOfU[j]) != u.Text(j))) {
             ++result.review;
@@ -45,8 +42,13 @@ MergeResult MergeTranslation(std::span<const uint8_t> translated, std::span<cons
         result.image.assign(updated.begin(), updated.end());
         return result;
     }
+    // Each entry's text is taken from its file as the image is built, not copied out first.
+    const EntryTextSource textOf = [&](uint32_t j, std::string& text) {
+        const uint32_t i = j < match.aOfB.size() ? match.aOfB[j] : kNoEntry;
+        text = i == kNoEntry ? u.Text(j) : t.Text(i);
+    };
     std::vector<uint8_t> fileBytes(updated.begin(), updated.end());
-    result.built = BuildLanguageImage(fileBytes, texts, result.image);
+    result.built = BuildLanguageImageFrom(fileBytes, textOf, result.image);
     return result;
 }
 
