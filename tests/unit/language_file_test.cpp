@@ -135,6 +135,22 @@ TEST(LanguageFile, NoEntriesCannotBeBuilt) {
     EXPECT_EQ(BuildLanguageImage(bytes, {}, image), BuildResult::NoEntries);
 }
 
+// A header that claims far more entries than the bytes hold is refused before anything is
+// held per entry: here that would be 4 GB of text sizes.
+TEST(LanguageFile, AnEntryTableBeyondTheBytesIsRefusedBeforeAnything) {
+    auto bytes = TwoEntryExample().Build();
+    ASSERT_TRUE(PutU32(bytes, 12, 0xFFFFFFFF));  // entryCount
+    std::vector<uint8_t> image;
+    std::size_t asked = 0;
+    const EntryTextSource textOf = [&asked](uint32_t, std::string& text) {
+        ++asked;
+        text = "x";
+    };
+    EXPECT_EQ(BuildLanguageImageFrom(bytes, textOf, image), BuildResult::OffsetOutside);
+    EXPECT_EQ(asked, 0u);
+    EXPECT_TRUE(image.empty());
+}
+
 TEST(LanguageFile, MissingTextsAreSavedEmptyAndExtraTextsAreNot) {
     auto bytes = TwoEntryExample().Build();
     EXPECT_EQ(TextsOf(Build(bytes, {"Z"})), (std::vector<std::string>{"Z", ""}));
