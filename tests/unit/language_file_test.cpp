@@ -144,7 +144,7 @@ TEST(LanguageFile, AnEntryTableBeyondTheBytesIsRefusedBeforeAnything) {
     std::size_t asked = 0;
     const EntryTextSource textOf = [&asked](uint32_t, std::string& text) {
         ++asked;
-        text = "x";
+        text.assign(1, 'x');
     };
     EXPECT_EQ(BuildLanguageImageFrom(bytes, textOf, image), BuildResult::OffsetOutside);
     EXPECT_EQ(asked, 0u);
