@@ -233,10 +233,11 @@ TEST(ExpandArchiveFile, AKillAtAnyMomentLeavesTheArchiveOrTheExpandedFileWhole) 
         std::chrono::steady_clock::now() - start);
     int archiveSeen = 0;
     int expandedSeen = 0;
-    for (uint32_t round = 0; round < 40; ++round) {
+    for (uint32_t round = 0; test::MoreKillRounds(round, 40, archiveSeen, expandedSeen); ++round) {
         test::WriteBytes(path, archive);
-        test::KillAtRandomMoment(round, expandTime * 4 + std::chrono::microseconds(100),
-                                 plain.size(), [&] { static_cast<void>(ExpandArchiveFile(path)); });
+        test::KillAtRandomMoment(
+            round, test::KillWindow(expandTime * 4 + std::chrono::microseconds(100), round, 40),
+            plain.size(), [&] { static_cast<void>(ExpandArchiveFile(path)); });
         const Bytes now = test::ReadBytes(path);
         if (now == archive) {
             ++archiveSeen;

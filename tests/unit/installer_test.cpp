@@ -304,11 +304,11 @@ TEST(RunInstaller, AKillAtAnyMomentLeavesTheOldOrTheNewDataWhole) {
     const Bytes installed = f.WithSampleInSlot1();
     int oldSeen = 0;
     int newSeen = 0;
-    for (uint32_t round = 0; round < 24; ++round) {
+    for (uint32_t round = 0; test::MoreKillRounds(round, 24, oldSeen, newSeen); ++round) {
         f.WriteExpandedData();
-        test::KillAtRandomMoment(round, installTime * 4 + std::chrono::microseconds(100),
-                                 f.image.size(),
-                                 [&] { static_cast<void>(f.Run(f.game, f.carFile)); });
+        test::KillAtRandomMoment(
+            round, test::KillWindow(installTime * 4 + std::chrono::microseconds(100), round, 24),
+            f.image.size(), [&] { static_cast<void>(f.Run(f.game, f.carFile)); });
         const Bytes now = test::ReadBytes(f.data);
         if (now == f.image) {
             ++oldSeen;

@@ -232,11 +232,12 @@ TEST(SaveTest, AKillAtAnyMomentLeavesTheOldOrTheNewFileWhole) {
 
     int oldSeen = 0;
     int newSeen = 0;
-    for (uint32_t round = 0; round < 40; ++round) {
+    for (uint32_t round = 0; MoreKillRounds(round, 40, oldSeen, newSeen); ++round) {
         WriteBytes(path, before);
         WriteBytes(path + ".bak", older);
-        KillAtRandomMoment(round, saveTime * 4 + std::chrono::microseconds(100), after.size(),
-                           [&] { static_cast<void>(f.editor.SaveFile()); });
+        KillAtRandomMoment(round,
+                           KillWindow(saveTime * 4 + std::chrono::microseconds(100), round, 40),
+                           after.size(), [&] { static_cast<void>(f.editor.SaveFile()); });
         const auto now = ReadBytes(path);
         const auto backup = ReadBytes(path + ".bak");
         if (now == before) {

@@ -1,5 +1,6 @@
 #include "tests/unit/test_files.h"
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -38,11 +39,14 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::File(const std::string& name) const { return (path_ / name).string(); }
+std::string TempDir::File(const std::string& name) const {
+    return (path_ / name).string();
+}
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         throw std::runtime_error("cannot write " + path);
     }
@@ -56,16 +60,20 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 void SetReadOnly(const std::string& path, bool readOnly) {
     using std::filesystem::perms;
-    std::filesystem::permissions(path, perms::owner_write | perms::group_write | perms::others_write,
-                                 readOnly ? std::filesystem::perm_options::remove
-                                          : std::filesystem::perm_options::add);
+    std::filesystem::permissions(
+        path, perms::owner_write | perms::group_write | perms::others_write,
+        readOnly ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 #ifndef _WIN32
 bool RunsWithin(std::chrono::seconds limit, const std::function<bool()>& body) {
@@ -115,6 +123,18 @@ void KillAtRandomMoment(uint32_t seed, std::chrono::microseconds maxDelay, uint6
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+}
+
+bool MoreKillRounds(uint32_t round, uint32_t planned, int oldSeen, int newSeen) {
+    return round < planned ||
+           ((oldSeen == 0 || newSeen == 0) && round < planned + kExtraKillRounds);
+}
+
+std::chrono::microseconds KillWindow(std::chrono::microseconds base, uint32_t round,
+                                     uint32_t planned) {
+    const uint32_t doublings =
+        round < planned ? 0 : std::min<uint32_t>((round - planned) / 4 + 1, 10);
+    return base * (int64_t{1} << doublings);
 }
 #endif
 

@@ -45,6 +45,14 @@ bool RunsWithin(std::chrono::seconds limit, const std::function<bool()>& body);
 // it at the write that crosses the limit.
 void KillAtRandomMoment(uint32_t seed, std::chrono::microseconds maxDelay, uint64_t maxFileSize,
                         const std::function<void()>& body);
+
+// Kill loops run their planned rounds, then (at most kExtraKillRounds more) until both the old and
+// the new outcome were seen: on a loaded machine the child can run far slower than the timed run.
+inline constexpr uint32_t kExtraKillRounds = 64;
+[[nodiscard]] bool MoreKillRounds(uint32_t round, uint32_t planned, int oldSeen, int newSeen);
+// The delay bound of a round: base for the planned rounds, then doubling every four rounds.
+[[nodiscard]] std::chrono::microseconds KillWindow(std::chrono::microseconds base, uint32_t round,
+                                                   uint32_t planned);
 #endif
 
 // Makes one step of every replace fail, or fixes the temporary names, until it goes out of scope.
