@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace lexinor {
 
@@ -72,7 +73,15 @@ char32_t Decode(std::string_view text, std::size_t position, std::size_t& length
 std::size_t FindInvalidUtf8(std::string_view text) {
     std::size_t position = 0;
     while (position < text.size()) {
-        // ASCII runs are most of any text.
+        // ASCII runs are most of any text: eight bytes at a time.
+        if (position + 8 <= text.size()) {
+            uint64_t word = 0;
+            std::memcpy(&word, text.data() + position, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                position += 8;
+                continue;
+            }
+        }
         if (static_cast<uint8_t>(text[position]) < 0x80) {
             ++position;
             continue;

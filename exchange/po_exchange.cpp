@@ -3,54 +3,57 @@
 #include "exchange/name_index.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lexinor {
 namespace {
 
-// Converts many texts in one call of the platform's converter (one call per text costs far
-// more than the conversion): joined by zero bytes, which no text holds and which convert to
-// themselves, and split again. On failure, failed is the index of the text refused.
 using Converter = ConvertResult (*)(std::string_view, unsigned, std::string&);
 
-// out views the converted texts inside buffer.
-ConvertResult ConvertAll(Converter convert, const std::vector<std::string_view>& texts,
-                         unsigned codePage, std::string& buffer, std::vector<std::string_view>& out,
-                         std::size_t& failed) {
-    out.clear();
-    buffer.clear();
-    if (texts.empty()) {
-        return {};
+// Many texts converted in one call of the platform's converter (a call per text costs far more
+// than the conversion): joined by zero bytes, which no text holds and which convert to
+// themselves, and split again.
+class JoinedTexts {
+public:
+    explicit JoinedTexts(std::size_t texts) { starts_.reserve(texts); }
+
+    void Add(std::string_view text) {
+        starts_.push_back(joined_.size());
+        joined_.append(text);
+        joined_.push_back('\0');
     }
-    std::string joined;
-    std::size_t size = texts.size();
-    for (const std::string_view text : texts) {
-        size += text.size();
-    }
-    joined.reserve(size);
-    std::vector<std::size_t> starts;
-    starts.reserve(texts.size());
-    for (const std::string_view text : texts) {
-        starts.push_back(joined.size());
-        joined.append(text);
-        joined.push_back('\0');
-    }
-    const ConvertResult r = convert(joined, codePage, buffer);
-    if (!r.ok()) {
-        const auto after = std::upper_bound(starts.begin(), starts.end(), r.position);
-        // starts[0] is 0, so the text that holds the position is the one before after.
-        failed = static_cast<std::size_t>(after - starts.begin()) - 1;
+
+    // out views the converted texts inside buffer. On failure, failed is the index of the text
+    // refused.
+    ConvertResult Convert(Converter convert, unsigned codePage, std::string& buffer,
+                          std::vector<std::string_view>& out, std::size_t& failed) const {
+        out.clear();
+        buffer.clear();
+        if (starts_.empty()) {
+            return {};
+        }
+        const ConvertResult r = convert(joined_, codePage, buffer);
+        if (!r.ok()) {
+            const auto after = std::upper_bound(starts_.begin(), starts_.end(), r.position);
+            // starts_[0] is 0, so the text that holds the position is the one before after.
+            failed = static_cast<std::size_t>(after - starts_.begin()) - 1;
+            return r;
+        }
+        out.reserve(starts_.size());
+        const std::string_view all(buffer);
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < starts_.size(); ++k) {
+            const std::size_t zero = all.find('\0', from);
+            out.push_back(all.substr(from, zero - from));
+            from = zero + 1;
+        }
         return r;
     }
-    out.reserve(texts.size());
-    const std::string_view all(buffer);
-    std::size_t from = 0;
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        const std::size_t zero = all.find('\0', from);
-        out.push_back(all.substr(from, zero - from));
-        from = zero + 1;
-    }
-    return r;
-}
+
+private:
+    std::string joined_;
+    std::vector<std::size_t> starts_;
+};
 
 }  // namespace
 
@@ -61,23 +64,15 @@ std::vector<std::string> PoContextsOf(const EntryList& list) {
     for (int r = 0; r < rows; ++r) {
         labels.push_back(list.GetCellText(kColumnLabel, r));
     }
-    return UniqueNames(labels);
+    return UniqueNames(std::move(labels));
 }
 
 PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& request) {
     PoExportResult result;
     const std::vector<std::string> contexts = PoContextsOf(list);
     const std::size_t rows = contexts.size();
-    std::vector<std::string> texts(rows);
-    for (std::size_t k = 0; k < rows; ++k) {
-        texts[k] = list.GetCellText(kColumnValue, static_cast<int>(k));
-    }
-    auto sourceOf = [&](std::size_t k) -> const std::string* {
-        if (!request.sources) {
-            return &texts[k];
-        }
-        return k < request.sources->size() && (*request.sources)[k] ? &*(*request.sources)[k]
-                                                                    : nullptr;
+    auto hasSource = [&](std::size_t k) {
+        return !request.sources || (k < request.sources->size() && (*request.sources)[k]);
     };
     auto fail = [&](std::size_t row, bool inSource, const ConvertResult& conversion) {
         result.ok = false;
@@ -88,7 +83,10 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
     };
 
     // The label names are shown as they are and converted like the texts.
-    std::vector<std::string_view> views(contexts.begin(), contexts.end());
+    JoinedTexts joinedContexts(rows);
+    for (const std::string& context : contexts) {
+        joinedContexts.Add(context);
+    }
     std::string contextBuffer;
     std::string sourceBuffer;
     std::string textBuffer;
@@ -96,24 +94,28 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
     std::vector<std::string_view> utf8Sources;
     std::vector<std::string_view> utf8Texts;
     std::size_t failed = 0;
-    ConvertResult r =
-        ConvertAll(CodePageToUtf8, views, request.codePage, contextBuffer, utf8Contexts, failed);
+    ConvertResult r = joinedContexts.Convert(CodePageToUtf8, request.codePage, contextBuffer,
+                                             utf8Contexts, failed);
     if (!r.ok()) {
         return fail(failed, false, r);
     }
     if (request.sources) {
+        JoinedTexts sources(rows);
         for (std::size_t k = 0; k < rows; ++k) {
-            const std::string* source = sourceOf(k);
-            views[k] = source ? std::string_view(*source) : std::string_view();
+            sources.Add(hasSource(k) ? std::string_view(*(*request.sources)[k])
+                                     : std::string_view());
         }
-        r = ConvertAll(CodePageToUtf8, views, request.codePage, sourceBuffer, utf8Sources, failed);
+        r = sources.Convert(CodePageToUtf8, request.codePage, sourceBuffer, utf8Sources, failed);
         if (!r.ok()) {
             return fail(failed, true, r);
         }
     }
     if (!request.pot || !request.sources) {
-        views.assign(texts.begin(), texts.end());
-        r = ConvertAll(CodePageToUtf8, views, request.codePage, textBuffer, utf8Texts, failed);
+        JoinedTexts texts(rows);
+        for (std::size_t k = 0; k < rows; ++k) {
+            texts.Add(list.GetCellText(kColumnValue, static_cast<int>(k)));
+        }
+        r = texts.Convert(CodePageToUtf8, request.codePage, textBuffer, utf8Texts, failed);
         if (!r.ok()) {
             return fail(failed, false, r);
         }
@@ -123,7 +125,7 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
     for (std::size_t k = 0; k < rows; ++k) {
         PoOutMessage& m = messages[k];
         m.comment = "ID " + list.GetCellText(kColumnId, static_cast<int>(k));
-        if (!sourceOf(k)) {
+        if (!hasSource(k)) {
             m.comment += "; not in the original";
         }
         m.context = utf8Contexts[k];
@@ -155,8 +157,12 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
     std::vector<std::string_view> utf8Contexts;
     std::vector<std::string> oneByOne;
     std::size_t failed = 0;
-    if (!ConvertAll(CodePageToUtf8, {contexts.begin(), contexts.end()}, request.codePage,
-                    contextBuffer, utf8Contexts, failed)
+    JoinedTexts joinedContexts(contexts.size());
+    for (const std::string& context : contexts) {
+        joinedContexts.Add(context);
+    }
+    if (!joinedContexts
+             .Convert(CodePageToUtf8, request.codePage, contextBuffer, utf8Contexts, failed)
              .ok()) {
         // A name the code page cannot give in UTF-8 is no message's msgctxt; the others are.
         oneByOne.assign(contexts.size(), std::string());
@@ -219,15 +225,14 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
         takenRows.push_back(row);
     }
 
-    std::vector<std::string_view> views;
-    views.reserve(taken.size());
+    JoinedTexts translations(taken.size());
     for (const PoMessage* m : taken) {
-        views.emplace_back(m->str);
+        translations.Add(m->str);
     }
     std::string convertedBuffer;
     std::vector<std::string_view> converted;
     const ConvertResult r =
-        ConvertAll(Utf8ToCodePage, views, request.codePage, convertedBuffer, converted, failed);
+        translations.Convert(Utf8ToCodePage, request.codePage, convertedBuffer, converted, failed);
     if (!r.ok()) {
         const int row = takenRows[failed];
         const std::size_t line = taken[failed]->line;

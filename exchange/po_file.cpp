@@ -3,16 +3,29 @@
 #include "exchange/name_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace lexinor {
 namespace {
 
+// The control bytes, the backslash and the quote.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+    std::array<bool, 256> needs{};
+    for (int b = 0; b < 0x20; ++b) {
+        needs[static_cast<std::size_t>(b)] = true;
+    }
+    needs[0x7F] = true;
+    needs['\\'] = true;
+    needs['"'] = true;
+    return needs;
+}();
+
 bool NeedsEscape(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b < 0x20 || b == 0x7F || c == '\\' || c == '"';
+    return kNeedsEscape[static_cast<unsigned char>(c)];
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -119,7 +132,7 @@ std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessa
     return out;
 }
 
-std::vector<std::string> UniqueNames(std::span<const std::string> names) {
+std::vector<std::string> UniqueNames(std::vector<std::string> names) {
     const std::vector<std::string_view> views(names.begin(), names.end());
     NameIndex given(views);
     std::vector<std::size_t> firstOf(names.size());
@@ -128,14 +141,15 @@ std::vector<std::string> UniqueNames(std::span<const std::string> names) {
         firstOf[i] = given.Insert(i);
         repeated = repeated || firstOf[i] != i;
     }
-    std::vector<std::string> unique(names.begin(), names.end());
     if (!repeated) {
-        return unique;
+        return names;
     }
     // Per repeated name, where the search for its next number goes on (so that many repeats
     // stay linear). Only numbered names can meet each other; a given name is never chosen.
+    // The new names are put in place only at the end, while nothing views the old ones.
     std::unordered_map<std::size_t, std::size_t> nextNumber;
     std::unordered_set<std::string> numbered;
+    std::vector<std::pair<std::size_t, std::string>> renamed;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (firstOf[i] == i) {
             continue;
@@ -146,9 +160,12 @@ std::vector<std::string> UniqueNames(std::span<const std::string> names) {
             candidate = names[i] + "#" + std::to_string(k++);
         } while (given.Find(candidate) != NameIndex::kNone || numbered.count(candidate) != 0);
         numbered.insert(candidate);
-        unique[i] = std::move(candidate);
+        renamed.emplace_back(i, std::move(candidate));
     }
-    return unique;
+    for (auto& [i, name] : renamed) {
+        names[i] = std::move(name);
+    }
+    return names;
 }
 
 bool PoLineFeedsAgree(std::string_view source, std::string_view translation) {
@@ -160,6 +177,15 @@ bool PoLineFeedsAgree(std::string_view source, std::string_view translation) {
 }
 
 namespace {
+
+// The bytes that end a plain run inside a quoted string.
+constexpr std::array<bool, 256> kStringSpecial = [] {
+    std::array<bool, 256> special{};
+    special['"'] = true;
+    special['\\'] = true;
+    special['\0'] = true;
+    return special;
+}();
 
 class PoReader {
 public:
@@ -236,10 +262,7 @@ private:
                 Fail(lineNumber_, "a string that belongs to no keyword");
                 return;
             }
-            std::string piece;
-            if (ReadString(body, piece)) {
-                FieldText() += piece;
-            }
+            static_cast<void>(ReadString(body, FieldText()));
             return;
         }
         std::size_t wordEnd = 0;
@@ -266,10 +289,7 @@ private:
         if (!Begin(field)) {
             return;
         }
-        std::string piece;
-        if (ReadString(TrimLeft(body.substr(wordEnd)), piece)) {
-            FieldText() += piece;
-        }
+        static_cast<void>(ReadString(TrimLeft(body.substr(wordEnd)), FieldText()));
     }
 
     // A blank line or a comment ends a complete message; inside an incomplete one it is an error.
@@ -401,7 +421,8 @@ private:
         return name == "utf-8" || name == "utf8";
     }
 
-    // A quoted string and nothing after it but blanks; false (with the error) otherwise.
+    // Appends a quoted string, which nothing but blanks may follow; false (with the error)
+    // otherwise, when what out holds no longer matters.
     bool ReadString(std::string_view s, std::string& out) {
         if (s.empty() || s.front() != '"') {
             Fail(lineNumber_, "a quoted string must follow");
@@ -415,8 +436,7 @@ private:
             }
             // Plain runs in one piece.
             std::size_t special = i;
-            while (special < s.size() && s[special] != '"' && s[special] != '\\' &&
-                   s[special] != '\0') {
+            while (special < s.size() && !kStringSpecial[static_cast<uint8_t>(s[special])]) {
                 ++special;
             }
             out.append(s.substr(i, special - i));
