@@ -15,44 +15,49 @@ using Converter = ConvertResult (*)(std::string_view, unsigned, std::string&);
 // themselves, and split again.
 class JoinedTexts {
 public:
-    explicit JoinedTexts(std::size_t texts) { starts_.reserve(texts); }
+    void Reserve(std::size_t bytes) { joined_.reserve(bytes); }
 
     void Add(std::string_view text) {
-        starts_.push_back(joined_.size());
         joined_.append(text);
         joined_.push_back('\0');
+        ++count_;
     }
 
-    // out views the converted texts inside buffer. On failure, failed is the index of the text
-    // refused.
+    // buffer receives the converted texts, each followed by a zero byte. On failure, failed is
+    // the index of the text refused.
     ConvertResult Convert(Converter convert, unsigned codePage, std::string& buffer,
-                          std::vector<std::string_view>& out, std::size_t& failed) const {
-        out.clear();
+                          std::size_t& failed) const {
         buffer.clear();
-        if (starts_.empty()) {
+        if (count_ == 0) {
             return {};
         }
         const ConvertResult r = convert(joined_, codePage, buffer);
         if (!r.ok()) {
-            const auto after = std::upper_bound(starts_.begin(), starts_.end(), r.position);
-            // starts_[0] is 0, so the text that holds the position is the one before after.
-            failed = static_cast<std::size_t>(after - starts_.begin()) - 1;
-            return r;
-        }
-        out.reserve(starts_.size());
-        const std::string_view all(buffer);
-        std::size_t from = 0;
-        for (std::size_t k = 0; k < starts_.size(); ++k) {
-            const std::size_t zero = all.find('\0', from);
-            out.push_back(all.substr(from, zero - from));
-            from = zero + 1;
+            const auto at = joined_.begin() + static_cast<std::ptrdiff_t>(r.position);
+            failed = static_cast<std::size_t>(std::count(joined_.begin(), at, '\0'));
         }
         return r;
     }
 
 private:
     std::string joined_;
-    std::vector<std::size_t> starts_;
+    std::size_t count_ = 0;
+};
+
+// The texts of a converted buffer, one by one in their order.
+class SplitTexts {
+public:
+    explicit SplitTexts(std::string_view buffer) : rest_(buffer) {}
+
+    std::string_view Next() {
+        const std::size_t zero = rest_.find('\0');
+        const std::string_view text = rest_.substr(0, zero);
+        rest_.remove_prefix(zero + 1);
+        return text;
+    }
+
+private:
+    std::string_view rest_;
 };
 
 }  // namespace
@@ -83,61 +88,70 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
     };
 
     // The label names are shown as they are and converted like the texts.
-    JoinedTexts joinedContexts(rows);
+    JoinedTexts joinedContexts;
+    std::size_t contextBytes = 0;
+    for (const std::string& context : contexts) {
+        contextBytes += context.size() + 1;
+    }
+    joinedContexts.Reserve(contextBytes);
     for (const std::string& context : contexts) {
         joinedContexts.Add(context);
     }
     std::string contextBuffer;
     std::string sourceBuffer;
     std::string textBuffer;
-    std::vector<std::string_view> utf8Contexts;
-    std::vector<std::string_view> utf8Sources;
-    std::vector<std::string_view> utf8Texts;
     std::size_t failed = 0;
-    ConvertResult r = joinedContexts.Convert(CodePageToUtf8, request.codePage, contextBuffer,
-                                             utf8Contexts, failed);
+    ConvertResult r =
+        joinedContexts.Convert(CodePageToUtf8, request.codePage, contextBuffer, failed);
     if (!r.ok()) {
         return fail(failed, false, r);
     }
     if (request.sources) {
-        JoinedTexts sources(rows);
+        JoinedTexts sources;
         for (std::size_t k = 0; k < rows; ++k) {
             sources.Add(hasSource(k) ? std::string_view(*(*request.sources)[k])
                                      : std::string_view());
         }
-        r = sources.Convert(CodePageToUtf8, request.codePage, sourceBuffer, utf8Sources, failed);
+        r = sources.Convert(CodePageToUtf8, request.codePage, sourceBuffer, failed);
         if (!r.ok()) {
             return fail(failed, true, r);
         }
     }
-    if (!request.pot || !request.sources) {
-        JoinedTexts texts(rows);
+    const bool withTexts = !request.pot || !request.sources;
+    if (withTexts) {
+        JoinedTexts texts;
         for (std::size_t k = 0; k < rows; ++k) {
             texts.Add(list.GetCellText(kColumnValue, static_cast<int>(k)));
         }
-        r = texts.Convert(CodePageToUtf8, request.codePage, textBuffer, utf8Texts, failed);
+        r = texts.Convert(CodePageToUtf8, request.codePage, textBuffer, failed);
         if (!r.ok()) {
             return fail(failed, false, r);
         }
     }
 
-    std::vector<PoOutMessage> messages(rows);
+    // Each text is written once or twice (as source and translation), and escaped.
+    const std::size_t expected = rows * 60 + contextBuffer.size() + sourceBuffer.size() +
+                                 textBuffer.size() * (request.sources || request.pot ? 1 : 2);
+    PoWriter writer(request.header, expected);
+    SplitTexts utf8Contexts(contextBuffer);
+    SplitTexts utf8Sources(sourceBuffer);
+    SplitTexts utf8Texts(textBuffer);
+    PoOutMessage m;
     for (std::size_t k = 0; k < rows; ++k) {
-        PoOutMessage& m = messages[k];
         m.comment = "ID " + list.GetCellText(kColumnId, static_cast<int>(k));
         if (!hasSource(k)) {
             m.comment += "; not in the original";
         }
-        m.context = utf8Contexts[k];
-        m.source = request.sources ? utf8Sources[k] : utf8Texts[k];
-        if (!request.pot) {
-            m.translation = utf8Texts[k];
-        }
+        m.context = utf8Contexts.Next();
+        const std::string_view text = withTexts ? utf8Texts.Next() : std::string_view();
+        m.source = request.sources ? utf8Sources.Next() : text;
+        m.translation = request.pot ? std::string_view() : text;
         if (!PoLineFeedsAgree(m.source, m.translation)) {
             result.lineFeedMismatches.push_back(static_cast<int>(k));
         }
+        writer.Add(m);
     }
-    result.po = WritePoFile(request.header, messages);
+    result.po = writer.Take();
     return result;
 }
 
@@ -157,13 +171,17 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
     std::vector<std::string_view> utf8Contexts;
     std::vector<std::string> oneByOne;
     std::size_t failed = 0;
-    JoinedTexts joinedContexts(contexts.size());
+    JoinedTexts joinedContexts;
     for (const std::string& context : contexts) {
         joinedContexts.Add(context);
     }
-    if (!joinedContexts
-             .Convert(CodePageToUtf8, request.codePage, contextBuffer, utf8Contexts, failed)
-             .ok()) {
+    if (joinedContexts.Convert(CodePageToUtf8, request.codePage, contextBuffer, failed).ok()) {
+        utf8Contexts.reserve(contexts.size());
+        SplitTexts split(contextBuffer);
+        for (std::size_t k = 0; k < contexts.size(); ++k) {
+            utf8Contexts.push_back(split.Next());
+        }
+    } else {
         // A name the code page cannot give in UTF-8 is no message's msgctxt; the others are.
         oneByOne.assign(contexts.size(), std::string());
         utf8Contexts.assign(contexts.size(), std::string_view());
@@ -225,14 +243,13 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
         takenRows.push_back(row);
     }
 
-    JoinedTexts translations(taken.size());
+    JoinedTexts translations;
     for (const PoMessage* m : taken) {
         translations.Add(m->str);
     }
     std::string convertedBuffer;
-    std::vector<std::string_view> converted;
     const ConvertResult r =
-        translations.Convert(Utf8ToCodePage, request.codePage, convertedBuffer, converted, failed);
+        translations.Convert(Utf8ToCodePage, request.codePage, convertedBuffer, failed);
     if (!r.ok()) {
         const int row = takenRows[failed];
         const std::size_t line = taken[failed]->line;
@@ -246,9 +263,11 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
                                 std::to_string(request.codePage));
         return plan;
     }
-    for (std::size_t k = 0; k < converted.size(); ++k) {
-        if (converted[k] != list.GetCellText(kColumnValue, takenRows[k])) {
-            plan.changes.push_back({takenRows[k], std::string(converted[k])});
+    SplitTexts converted(convertedBuffer);
+    for (const int row : takenRows) {
+        const std::string_view text = converted.Next();
+        if (text != list.GetCellText(kColumnValue, row)) {
+            plan.changes.push_back({row, std::string(text)});
         }
     }
     for (std::size_t k = 0; k < contexts.size(); ++k) {

@@ -102,13 +102,8 @@ void AppendKeyword(std::string& out, std::string_view keyword, std::string_view 
 
 }  // namespace
 
-std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessage> messages) {
-    std::string out;
-    std::size_t size = 400;
-    for (const PoOutMessage& m : messages) {
-        size += 40 + m.comment.size() + m.context.size() + m.source.size() + m.translation.size();
-    }
-    out.reserve(size + size / 8);
+PoWriter::PoWriter(const PoHeaderFields& header, std::size_t expectedSize) {
+    out_.reserve(400 + expectedSize + expectedSize / 8);
     std::string fields = "Project-Id-Version: " + header.projectIdVersion +
                          "\nPO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\n"
                          "Last-Translator: FULL NAME <EMAIL@ADDRESS>\n"
@@ -118,18 +113,30 @@ std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessa
                          "\nMIME-Version: 1.0\n"
                          "Content-Type: text/plain; charset=UTF-8\n"
                          "Content-Transfer-Encoding: 8bit\n";
-    AppendKeyword(out, "msgid", "");
-    AppendKeyword(out, "msgstr", fields);
+    AppendKeyword(out_, "msgid", "");
+    AppendKeyword(out_, "msgstr", fields);
+}
+
+void PoWriter::Add(const PoOutMessage& m) {
+    out_ += "\n#. ";
+    // A comment ends at its line's end.
+    out_.append(m.comment, 0, m.comment.find('\n'));
+    out_ += '\n';
+    AppendKeyword(out_, "msgctxt", m.context);
+    AppendKeyword(out_, "msgid", m.source);
+    AppendKeyword(out_, "msgstr", m.translation);
+}
+
+std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessage> messages) {
+    std::size_t size = 0;
     for (const PoOutMessage& m : messages) {
-        out += "\n#. ";
-        // A comment ends at its line's end.
-        out.append(m.comment, 0, m.comment.find('\n'));
-        out += '\n';
-        AppendKeyword(out, "msgctxt", m.context);
-        AppendKeyword(out, "msgid", m.source);
-        AppendKeyword(out, "msgstr", m.translation);
+        size += 40 + m.comment.size() + m.context.size() + m.source.size() + m.translation.size();
     }
-    return out;
+    PoWriter writer(header, size);
+    for (const PoOutMessage& m : messages) {
+        writer.Add(m);
+    }
+    return writer.Take();
 }
 
 std::vector<std::string> UniqueNames(std::vector<std::string> names) {

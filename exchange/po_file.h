@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lexinor {
@@ -41,6 +42,19 @@ struct PoOutMessage {
 // The whole file: the header, then the messages in their order.
 [[nodiscard]] std::string WritePoFile(const PoHeaderFields& header,
                                       std::span<const PoOutMessage> messages);
+
+// The same file message by message, for callers that keep no list of messages.
+class PoWriter {
+public:
+    // expectedSize: what the file will about take, so that it grows at most once or twice.
+    PoWriter(const PoHeaderFields& header, std::size_t expectedSize);
+    void Add(const PoOutMessage& message);
+    // The file; the writer is empty afterwards.
+    [[nodiscard]] std::string Take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
 
 // The same names made unique: a name's second and later occurrences get "#2", "#3", ... (the
 // next number that no name of the list already is), so a file's k-th entry of a hash always
