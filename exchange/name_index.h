@@ -1,6 +1,7 @@
 #pragma once
 // Finding names among many (every entry's msgctxt) without a node allocation per name: an
-// open-addressing table of indexes into a list of views that outlives it.
+// open-addressing table of indexes into a list of views that outlives it. The indexes are 32-bit,
+// so that the table of 100k names stays small enough for the cache.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,36 +21,40 @@ public:
         while (capacity < 2 * names.size()) {
             capacity *= 2;
         }
-        slots_.assign(capacity, kNone);
+        slots_.assign(capacity, kEmpty);
     }
 
     // Adds names[i]; the index of an equal name added before, or i itself.
     std::size_t Insert(std::size_t i) {
-        std::size_t& slot = SlotOf(names_[i]);
-        if (slot == kNone) {
-            slot = i;
+        uint32_t& slot = SlotOf(names_[i]);
+        if (slot == kEmpty) {
+            slot = static_cast<uint32_t>(i);
         }
         return slot;
     }
 
     // The index of the first name added that equals name, or kNone.
     [[nodiscard]] std::size_t Find(std::string_view name) const {
-        return const_cast<NameIndex*>(this)->SlotOf(name);
+        const uint32_t slot = const_cast<NameIndex*>(this)->SlotOf(name);
+        return slot == kEmpty ? kNone : slot;
     }
 
 private:
-    std::size_t& SlotOf(std::string_view name) {
+    // Lists longer than this are never indexed: the entry list counts its rows in an int.
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+
+    uint32_t& SlotOf(std::string_view name) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = std::hash<std::string_view>{}(name)&mask;; at = (at + 1) & mask) {
-            std::size_t& slot = slots_[at];
-            if (slot == kNone || names_[slot] == name) {
+            uint32_t& slot = slots_[at];
+            if (slot == kEmpty || names_[slot] == name) {
                 return slot;
             }
         }
     }
 
     std::span<const std::string_view> names_;
-    std::vector<std::size_t> slots_;
+    std::vector<uint32_t> slots_;
 };
 
 }  // namespace lexinor

@@ -3,6 +3,7 @@
 #include "exchange/name_index.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace lexinor {
@@ -194,11 +195,27 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
             }
         }
     }
-    // The contexts are unique, so every row is its own first.
-    NameIndex rowOf(utf8Contexts);
-    for (std::size_t k = 0; k < utf8Contexts.size(); ++k) {
-        static_cast<void>(rowOf.Insert(k));
-    }
+    // The contexts are unique, so a row whose context matches is the row. A file in the list's
+    // order (as exported) meets each row right after the previous one; the index is built only
+    // for a file that is not.
+    std::optional<NameIndex> index;
+    std::size_t nextRow = 0;
+    auto rowOf = [&](const std::string& context) {
+        if (nextRow < utf8Contexts.size() && utf8Contexts[nextRow] == context) {
+            return nextRow++;
+        }
+        if (!index) {
+            index.emplace(utf8Contexts);
+            for (std::size_t k = 0; k < utf8Contexts.size(); ++k) {
+                static_cast<void>(index->Insert(k));
+            }
+        }
+        const std::size_t at = index->Find(context);
+        if (at != NameIndex::kNone) {
+            nextRow = at + 1;
+        }
+        return at;
+    };
     std::vector<std::size_t> lineOfRow(contexts.size(), 0);
     // The messages whose msgstr goes to an entry, and the entry's row.
     std::vector<const PoMessage*> taken;
@@ -218,7 +235,7 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
             notUsed(PoUnused::NoContext, m, 0);
             continue;
         }
-        const std::size_t at = rowOf.Find(*m.context);
+        const std::size_t at = rowOf(*m.context);
         if (at == NameIndex::kNone) {
             notUsed(PoUnused::UnknownContext, m, 0);
             continue;

@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "exchange/po_exchange.h"
 #include "exchange/po_file.h"
+#include "headless/table_entry_list.h"
 #include "tests/unit/test_files.h"
 
 namespace lexinor {
@@ -179,6 +182,76 @@ TEST(PoFile, RepeatedNamesAreNumberedAndNeverMeetAGivenName) {
     const std::vector<std::string> names = {"1a", "1a", "x", "1a#3", "1a", "x", "1a"};
     EXPECT_EQ(UniqueNames(names),
               (std::vector<std::string>{"1a", "1a#2", "x", "1a#3", "1a#4", "x#2", "1a#5"}));
+}
+
+// Messages meet their entries by msgctxt whatever their order: in the list's order, shuffled,
+// with a gap, a second message for an entry and one for no entry.
+TEST(PoFile, ImportMeetsEntriesByContextInAnyOrder) {
+    TableEntryList list;
+    const char* labels[] = {"a", "b", "c", "d"};
+    for (int r = 0; r < 4; ++r) {
+        list.InsertRow(std::to_string(r), r);
+        list.SetCellText(labels[r], kColumnLabel, r);
+        list.SetCellText("old", kColumnValue, r);
+    }
+    auto message = [](const char* context, const char* text) {
+        return std::string("msgctxt \"") + context + "\"\nmsgid \"old\"\nmsgstr \"" + text +
+               "\"\n\n";
+    };
+    const std::string header = "msgid \"\"\nmsgstr \"\"\n\n";
+    const struct {
+        const char* why;
+        std::string po;
+        std::vector<std::pair<int, std::string>> changes;
+        PoUnused firstUnused;
+        std::size_t notUsed;
+        int firstRowWithoutMessage;
+    } cases[] = {
+        {"in order",
+         header + message("a", "A") + message("b", "B") + message("c", "C") + message("d", "D"),
+         {{0, "A"}, {1, "B"}, {2, "C"}, {3, "D"}},
+         PoUnused::None,
+         0,
+         -1},
+        {"shuffled",
+         header + message("d", "D") + message("b", "B") + message("a", "A") + message("c", "C"),
+         {{3, "D"}, {1, "B"}, {0, "A"}, {2, "C"}},
+         PoUnused::None,
+         0,
+         -1},
+        {"a gap, then the rest in order",
+         header + message("a", "A") + message("c", "C") + message("d", "D"),
+         {{0, "A"}, {2, "C"}, {3, "D"}},
+         PoUnused::None,
+         0,
+         1},
+        {"a second message right after the first",
+         header + message("a", "A") + message("a", "X") + message("b", "B"),
+         {{0, "A"}, {1, "B"}},
+         PoUnused::Duplicate,
+         1,
+         2},
+        {"no such entry, then the next in order",
+         header + message("a", "A") + message("ab", "X") + message("b", "B"),
+         {{0, "A"}, {1, "B"}},
+         PoUnused::UnknownContext,
+         1,
+         2},
+    };
+    for (const auto& c : cases) {
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.po.data()),
+                                             c.po.size());
+        const PoImportPlan plan = PlanPoImport(list, bytes, {});
+        ASSERT_TRUE(plan.ok) << c.why << ": " << plan.error;
+        std::vector<std::pair<int, std::string>> changes;
+        for (const PoTextChange& change : plan.changes) {
+            changes.emplace_back(change.row, change.text);
+        }
+        EXPECT_EQ(changes, c.changes) << c.why;
+        EXPECT_EQ(plan.firstUnused, c.firstUnused) << c.why;
+        EXPECT_EQ(plan.messagesNotUsed, c.notUsed) << c.why;
+        EXPECT_EQ(plan.firstRowWithoutMessage, c.firstRowWithoutMessage) << c.why;
+    }
 }
 
 TEST(PoFile, LineFeedsAgreeAsGettextDemands) {
