@@ -159,13 +159,6 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
 PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
                           const PoImportRequest& request) {
     PoImportPlan plan;
-    PoReadResult read = ReadPoFile(bytes);
-    if (!read.ok) {
-        plan.ok = false;
-        plan.errorLine = read.errorLine;
-        plan.error = read.error;
-        return plan;
-    }
     const std::vector<std::string> contexts = PoContextsOf(list);
     // The PO file's contexts are UTF-8.
     std::string contextBuffer;
@@ -217,9 +210,11 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
         return at;
     };
     std::vector<std::size_t> lineOfRow(contexts.size(), 0);
-    // The messages whose msgstr goes to an entry, and the entry's row.
-    std::vector<const PoMessage*> taken;
+    // The msgstrs that go to an entry, with the entry's row and the message's line; each
+    // message is met as soon as it is read, and only what is taken is kept.
+    JoinedTexts translations;
     std::vector<int> takenRows;
+    std::vector<std::size_t> takenLines;
 
     auto notUsed = [&](PoUnused why, const PoMessage& m, std::size_t firstLine) {
         ++plan.messagesNotUsed;
@@ -230,46 +225,48 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
             plan.firstUnusedFirstLine = firstLine;
         }
     };
-    for (PoMessage& m : read.messages) {
+    const PoReadResult read = ReadPoFile(bytes, [&](const PoMessage& m) {
         if (!m.context) {
             notUsed(PoUnused::NoContext, m, 0);
-            continue;
+            return;
         }
         const std::size_t at = rowOf(*m.context);
         if (at == NameIndex::kNone) {
             notUsed(PoUnused::UnknownContext, m, 0);
-            continue;
+            return;
         }
-        const int row = static_cast<int>(at);
-        const auto k = static_cast<std::size_t>(row);
-        if (lineOfRow[k] != 0) {
-            notUsed(PoUnused::Duplicate, m, lineOfRow[k]);
-            continue;
+        if (lineOfRow[at] != 0) {
+            notUsed(PoUnused::Duplicate, m, lineOfRow[at]);
+            return;
         }
-        lineOfRow[k] = m.line;
+        lineOfRow[at] = m.line;
         ++plan.messagesUsed;
         if (m.fuzzy && !request.useFuzzy) {
             ++plan.fuzzySkipped;
-            continue;
+            return;
         }
         if (m.str.empty()) {
             ++plan.emptyKept;
-            continue;
+            return;
         }
-        taken.push_back(&m);
-        takenRows.push_back(row);
+        translations.Add(m.str);
+        takenRows.push_back(static_cast<int>(at));
+        takenLines.push_back(m.line);
+    });
+    if (!read.ok) {
+        plan = PoImportPlan{};
+        plan.ok = false;
+        plan.errorLine = read.errorLine;
+        plan.error = read.error;
+        return plan;
     }
 
-    JoinedTexts translations;
-    for (const PoMessage* m : taken) {
-        translations.Add(m->str);
-    }
     std::string convertedBuffer;
     const ConvertResult r =
         translations.Convert(Utf8ToCodePage, request.codePage, convertedBuffer, failed);
     if (!r.ok()) {
         const int row = takenRows[failed];
-        const std::size_t line = taken[failed]->line;
+        const std::size_t line = takenLines[failed];
         plan = PoImportPlan{};
         plan.ok = false;
         plan.errorLine = line;

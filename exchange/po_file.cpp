@@ -196,8 +196,8 @@ constexpr std::array<bool, 256> kStringSpecial = [] {
 
 class PoReader {
 public:
-    explicit PoReader(std::span<const uint8_t> bytes)
-        : text_(reinterpret_cast<const char*>(bytes.data()), bytes.size()) {}
+    PoReader(std::span<const uint8_t> bytes, const PoMessageHandler* onMessage)
+        : text_(reinterpret_cast<const char*>(bytes.data()), bytes.size()), onMessage_(onMessage) {}
 
     PoReadResult Read() {
         std::size_t pos = 0;
@@ -361,7 +361,10 @@ private:
     }
 
     void Start() {
-        current_ = PoMessage{};
+        // The strings keep their room for the next message when messages are handed on.
+        current_.context.reset();
+        current_.id.clear();
+        current_.str.clear();
         current_.line = lineNumber_;
         current_.fuzzy = pendingFuzzy_;
         pendingFuzzy_ = false;
@@ -387,7 +390,11 @@ private:
             result_.header = std::move(current_.str);
             return;
         }
-        result_.messages.push_back(std::move(current_));
+        if (onMessage_) {
+            (*onMessage_)(current_);
+        } else {
+            result_.messages.push_back(std::move(current_));
+        }
     }
 
     std::string& FieldText() {
@@ -546,6 +553,7 @@ private:
     }
 
     std::string_view text_;
+    const PoMessageHandler* onMessage_;
     std::size_t lineNumber_ = 0;
     State state_ = State::Between;
     Field field_ = Field::None;
@@ -557,7 +565,11 @@ private:
 }  // namespace
 
 PoReadResult ReadPoFile(std::span<const uint8_t> bytes) {
-    return PoReader(bytes).Read();
+    return PoReader(bytes, nullptr).Read();
+}
+
+PoReadResult ReadPoFile(std::span<const uint8_t> bytes, const PoMessageHandler& onMessage) {
+    return PoReader(bytes, &onMessage).Read();
 }
 
 }  // namespace lexinor

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,5 +84,11 @@ struct PoReadResult {
 };
 
 [[nodiscard]] PoReadResult ReadPoFile(std::span<const uint8_t> bytes);
+
+// The same, each message handed on as soon as it is complete instead of kept in messages. The
+// message passed is reused for the next one. When the result is not ok, forget what was handed.
+using PoMessageHandler = std::function<void(const PoMessage&)>;
+[[nodiscard]] PoReadResult ReadPoFile(std::span<const uint8_t> bytes,
+                                      const PoMessageHandler& onMessage);
 
 }  // namespace lexinor

@@ -1,5 +1,5 @@
-// PO reader on any bytes: it never crashes, and what it accepts writes out and reads back
-// to the same messages.
+// PO reader on any bytes: it never crashes, it hands on one by one exactly the messages it
+// keeps otherwise, and what it accepts writes out and reads back to the same messages.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -11,6 +11,22 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const lexinor::PoReadResult read = lexinor::ReadPoFile(std::span<const uint8_t>(data, size));
+    std::size_t handed = 0;
+    const lexinor::PoReadResult streamed =
+        lexinor::ReadPoFile(std::span<const uint8_t>(data, size), [&](const lexinor::PoMessage& m) {
+            if (read.ok &&
+                (handed >= read.messages.size() || m.context != read.messages[handed].context ||
+                 m.id != read.messages[handed].id || m.str != read.messages[handed].str ||
+                 m.fuzzy != read.messages[handed].fuzzy || m.line != read.messages[handed].line)) {
+                std::abort();
+            }
+            ++handed;
+        });
+    if (streamed.ok != read.ok || streamed.errorLine != read.errorLine ||
+        streamed.header != read.header || !streamed.messages.empty() ||
+        (read.ok && handed != read.messages.size())) {
+        std::abort();
+    }
     if (!read.ok) {
         if (read.errorLine == 0 || read.error.empty() || !read.messages.empty()) {
             std::abort();
