@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -194,6 +195,32 @@ constexpr std::array<bool, 256> kStringSpecial = [] {
     return special;
 }();
 
+// A keyword compared in one piece, without a call.
+template <std::size_t N>
+bool Is(std::string_view word, const char (&keyword)[N]) {
+    return word.size() == N - 1 && std::memcmp(word.data(), keyword, N - 1) == 0;
+}
+
+// Where the next quote, backslash or zero byte is from i on (s.size() when none), looked for
+// eight bytes at a time.
+std::size_t NextSpecial(std::string_view s, std::size_t i) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    const auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, s.data() + i, 8);
+        if (hasZeroByte(word) || hasZeroByte(word ^ (kOnes * '"')) ||
+            hasZeroByte(word ^ (kOnes * '\\'))) {
+            break;
+        }
+    }
+    while (i < s.size() && !kStringSpecial[static_cast<uint8_t>(s[i])]) {
+        ++i;
+    }
+    return i;
+}
+
 class PoReader {
 public:
     PoReader(std::span<const uint8_t> bytes, const PoMessageHandler* onMessage)
@@ -278,17 +305,16 @@ private:
             ++wordEnd;
         }
         const std::string_view word = body.substr(0, wordEnd);
-        if (word == "msgid_plural" || word.starts_with("msgstr[")) {
+        Field field = Field::None;
+        if (Is(word, "msgctxt")) {
+            field = Field::Context;
+        } else if (Is(word, "msgid")) {
+            field = Field::Id;
+        } else if (Is(word, "msgstr")) {
+            field = Field::Str;
+        } else if (Is(word, "msgid_plural") || word.starts_with("msgstr[")) {
             Fail(lineNumber_, "plural forms are not supported");
             return;
-        }
-        Field field = Field::None;
-        if (word == "msgctxt") {
-            field = Field::Context;
-        } else if (word == "msgid") {
-            field = Field::Id;
-        } else if (word == "msgstr") {
-            field = Field::Str;
         } else {
             Fail(lineNumber_, "unexpected text: a line must start with a keyword, a string or #");
             return;
@@ -449,10 +475,7 @@ private:
                 return false;
             }
             // Plain runs in one piece.
-            std::size_t special = i;
-            while (special < s.size() && !kStringSpecial[static_cast<uint8_t>(s[special])]) {
-                ++special;
-            }
+            const std::size_t special = NextSpecial(s, i);
             out.append(s.substr(i, special - i));
             i = special;
             if (i >= s.size()) {
