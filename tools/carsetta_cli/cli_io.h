@@ -31,7 +31,4 @@ void Complain(const std::string& line);
 [[nodiscard]] bool WriteOutput(const std::string& path, std::span<const uint8_t> bytes,
                                std::string& error);
 
-// A text for one TSV field: TAB, CR, LF and the backslash escaped.
-[[nodiscard]] std::string EscapeField(const std::string& text);
-
 }  // namespace lexinor::cli

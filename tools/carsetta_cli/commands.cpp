@@ -8,6 +8,7 @@
 
 #include "core/file_functions.h"
 #include "core/file_problem.h"
+#include "core/tsv_escape.h"
 #include "installer/car_config.h"
 #include "installer/car_table.h"
 #include "installer/expand_file.h"
@@ -70,12 +71,12 @@ std::string CarName(const CarRecord& record) {
 }
 
 std::string Quoted(const std::string& text) {
-    return "\"" + EscapeField(text) + "\"";
+    return "\"" + EscapeTsvField(text) + "\"";
 }
 
 std::string IdentityOf(const CarRecord& record) {
     return "text 64 " + Quoted(record.Text(kCarIdentityText1)) + ", text 96 " +
-           Quoted(record.Text(kCarIdentityText2)) + ": " + EscapeField(CarName(record));
+           Quoted(record.Text(kCarIdentityText2)) + ": " + EscapeTsvField(CarName(record));
 }
 
 // The system's words for why path cannot be read.
@@ -407,7 +408,7 @@ int Restore(const RestoreArgs& a) {
                 refused = true;
                 break;
             case SlotRestoreOutcome::Changed:
-                Complain(slot + "holds " + EscapeField(CarName(r.present)) +
+                Complain(slot + "holds " + EscapeTsvField(CarName(r.present)) +
                          ", which is not what was installed: changed since, so left alone "
                          "(--force replaces it)");
                 refused = true;
@@ -432,12 +433,12 @@ int Restore(const RestoreArgs& a) {
     }
     for (const SlotRestore& r : outcomes) {
         const std::string slot = "slot " + std::to_string(r.slot) + ": ";
-        const std::string car = " (" + EscapeField(CarName(r.restored)) + ")";
+        const std::string car = " (" + EscapeTsvField(CarName(r.restored)) + ")";
         if (r.outcome == SlotRestoreOutcome::AlreadyThere) {
             Say(slot + "already holds " + which + car);
         } else {
             Say(slot + (a.dryRun ? "would restore " : "restored ") + which + car +
-                (r.forced ? ", over " + EscapeField(CarName(r.present)) : ""));
+                (r.forced ? ", over " + EscapeTsvField(CarName(r.present)) : ""));
         }
     }
     return kExitOk;
@@ -495,10 +496,10 @@ int List(const ListArgs& a) {
         }
         std::vector<std::string> row = {std::to_string(slot),
                                         std::to_string(CarSlotOffset(slot)),
-                                        EscapeField(record.Text(kCarCodeText)),
-                                        EscapeField(record.Text(kCarIdentityText1)),
-                                        EscapeField(record.Text(kCarIdentityText2)),
-                                        EscapeField(record.Text(kCarNameText)),
+                                        EscapeTsvField(record.Text(kCarCodeText)),
+                                        EscapeTsvField(record.Text(kCarIdentityText1)),
+                                        EscapeTsvField(record.Text(kCarIdentityText2)),
+                                        EscapeTsvField(record.Text(kCarNameText)),
                                         mark};
         if (a.tsv) {
             std::string line;

@@ -8,7 +8,7 @@
 #include "core/language_file.h"
 #include "editor/commands.h"
 #include "exchange/find.h"
-#include "exchange/tsv_escape.h"
+#include "core/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
 

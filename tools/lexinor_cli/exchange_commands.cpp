@@ -11,7 +11,7 @@
 #include "core/language_file.h"
 #include "exchange/text_exchange.h"
 #include "exchange/text_import.h"
-#include "exchange/tsv_escape.h"
+#include "core/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/po_commands.h"
 #include "tools/lexinor_cli/session.h"

@@ -8,7 +8,7 @@
 #include "core/file_functions.h"
 #include "core/language_diff.h"
 #include "exchange/po_exchange.h"
-#include "exchange/tsv_escape.h"
+#include "core/tsv_escape.h"
 #include "lexinor_version.h"
 
 namespace lexinor::cli {

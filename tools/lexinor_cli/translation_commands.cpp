@@ -10,7 +10,7 @@
 #include "core/file_functions.h"
 #include "core/language_diff.h"
 #include "core/language_merge.h"
-#include "exchange/tsv_escape.h"
+#include "core/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/tsv_escape.h"
+#include "core/tsv_escape.h"
 
 namespace lexinor {
 

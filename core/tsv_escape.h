@@ -1,5 +1,5 @@
 #pragma once
-// Texts in output that scripts parse (--tsv, --dry-run): TAB, CR and LF inside a text are
+// Texts in output that scripts parse (--tsv, --dry-run; both command-line tools): TAB, CR and LF inside a text are
 // shown as \t, \r and \n, and a backslash as \\, so that every record is one line of
 // TAB-separated fields and reads back unambiguously.
 
