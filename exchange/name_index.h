@@ -3,6 +3,7 @@
 // open-addressing table of indexes into a list of views that outlives it. The indexes are 32-bit,
 // so that the table of 100k names stays small enough for the cache.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,16 +27,33 @@ public:
 
     // Adds names[i]; the index of an equal name added before, or i itself.
     std::size_t Insert(std::size_t i) {
-        uint32_t& slot = SlotOf(names_[i]);
-        if (slot == kEmpty) {
-            slot = static_cast<uint32_t>(i);
+        return Insert(i, std::hash<std::string_view>{}(names_[i]));
+    }
+
+    // Adds every name in order; firstOf[i] receives what Insert(i) returns. The slots are looked
+    // up a few names ahead, so that many names do not wait for the memory one after the other.
+    void InsertAll(std::vector<std::size_t>& firstOf) {
+        constexpr std::size_t kAhead = 16;
+        const std::size_t mask = slots_.size() - 1;
+        std::array<std::size_t, kAhead> hashes{};
+        firstOf.resize(names_.size());
+        for (std::size_t i = 0; i < names_.size() + kAhead; ++i) {
+            if (i >= kAhead) {
+                const std::size_t k = i - kAhead;
+                firstOf[k] = Insert(k, hashes[k % kAhead]);
+            }
+            if (i < names_.size()) {
+                const std::size_t hash = std::hash<std::string_view>{}(names_[i]);
+                hashes[i % kAhead] = hash;
+                __builtin_prefetch(&slots_[hash & mask]);
+            }
         }
-        return slot;
     }
 
     // The index of the first name added that equals name, or kNone.
     [[nodiscard]] std::size_t Find(std::string_view name) const {
-        const uint32_t slot = const_cast<NameIndex*>(this)->SlotOf(name);
+        const uint32_t slot =
+            const_cast<NameIndex*>(this)->SlotOf(name, std::hash<std::string_view>{}(name));
         return slot == kEmpty ? kNone : slot;
     }
 
@@ -43,9 +61,17 @@ private:
     // Lists longer than this are never indexed: the entry list counts its rows in an int.
     static constexpr uint32_t kEmpty = UINT32_MAX;
 
-    uint32_t& SlotOf(std::string_view name) {
+    std::size_t Insert(std::size_t i, std::size_t hash) {
+        uint32_t& slot = SlotOf(names_[i], hash);
+        if (slot == kEmpty) {
+            slot = static_cast<uint32_t>(i);
+        }
+        return slot;
+    }
+
+    uint32_t& SlotOf(std::string_view name, std::size_t hash) {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = std::hash<std::string_view>{}(name)&mask;; at = (at + 1) & mask) {
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             uint32_t& slot = slots_[at];
             if (slot == kEmpty || names_[slot] == name) {
                 return slot;

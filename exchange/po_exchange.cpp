@@ -199,9 +199,8 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
         }
         if (!index) {
             index.emplace(utf8Contexts);
-            for (std::size_t k = 0; k < utf8Contexts.size(); ++k) {
-                static_cast<void>(index->Insert(k));
-            }
+            std::vector<std::size_t> firstOf;
+            index->InsertAll(firstOf);
         }
         const std::size_t at = index->Find(context);
         if (at != NameIndex::kNone) {

@@ -143,10 +143,10 @@ std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessa
 std::vector<std::string> UniqueNames(std::vector<std::string> names) {
     const std::vector<std::string_view> views(names.begin(), names.end());
     NameIndex given(views);
-    std::vector<std::size_t> firstOf(names.size());
+    std::vector<std::size_t> firstOf;
+    given.InsertAll(firstOf);
     bool repeated = false;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        firstOf[i] = given.Insert(i);
         repeated = repeated || firstOf[i] != i;
     }
     if (!repeated) {
