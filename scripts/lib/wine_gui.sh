@@ -49,6 +49,19 @@ is_mapped() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
+# wait_mapped_window TITLE_REGEX [TRIES] : the mapped window of a title (an earlier dialog of the
+# same title may linger unmapped); prints its id.
+wait_mapped_window() {
+    local i id
+    for i in $(seq 1 "${2:-100}"); do
+        for id in $(xdotool search --name "$1" 2>/dev/null); do
+            is_mapped "$id" && { echo "$id"; return 0; }
+        done
+        sleep 0.2
+    done
+    return 1
+}
+
 # mapped_windows CLASS : the program's mapped windows (xdotool's --onlyvisible does not
 # combine with --class here).
 mapped_windows() {
