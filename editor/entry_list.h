@@ -4,7 +4,9 @@
 // (editor/win32) and as a table model (headless); both behave the same.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace lexinor {
 
@@ -20,6 +22,12 @@ inline constexpr int kColumnLabel = 1;
 inline constexpr int kColumnValue = 2;
 inline constexpr int kColumnCount = 3;
 
+// One cell's new text for SetCellTexts; the text is not the list's own.
+struct CellText {
+    int row = 0;
+    std::string_view text;
+};
+
 class EntryList {
 public:
     virtual ~EntryList() = default;
@@ -28,6 +36,12 @@ public:
     virtual void InsertRow(const std::string& text, int position) = 0;
     // A cell that does not exist is not changed.
     virtual void SetCellText(const std::string& text, int column, int row) = 0;
+    // Sets many cells of one column as SetCellText sets each, in order.
+    virtual void SetCellTexts(int column, std::span<const CellText> cells) {
+        for (const CellText& cell : cells) {
+            SetCellText(std::string(cell.text), column, cell.row);
+        }
+    }
     // The whole text of a cell, of any length; the empty text for a cell that does not exist.
     [[nodiscard]] virtual std::string GetCellText(int column, int row) const = 0;
     [[nodiscard]] virtual int GetRowCount() const = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 namespace lexinor {
@@ -116,23 +117,123 @@ void EntryRows::SetCell(int column, int row, std::string_view text) {
         storedBytes_ = storedBytes_ + grown - total;
         liveBytes_ = liveBytes_ + grown - total;
     } else {
-        char* cells = Reserve(grown);
-        if (cells != nullptr) {
-            if (before > 0) {
-                std::memcpy(cells, target.text, before);
-            }
-            if (!text.empty()) {
-                std::memcpy(cells + before, text.data(), text.size());
-            }
-            if (after > 0) {
-                std::memcpy(cells + before + text.size(), target.text + before + old, after);
-            }
-        }
         liveBytes_ -= total;
-        target.text = cells;
+        MoveWith(target, c, text);
     }
     target.length[c] = static_cast<uint32_t>(text.size());
     CompactIfWasteful();
+}
+
+void EntryRows::MoveWith(Row& target, std::size_t column, std::string_view text) {
+    const std::size_t total = Total(target);
+    const std::size_t before = Offset(target, column);
+    const std::size_t old = target.length[column];
+    const std::size_t after = total - before - old;
+    char* cells = Reserve(total - old + text.size());
+    if (cells != nullptr) {
+        if (before > 0) {
+            std::memcpy(cells, target.text, before);
+        }
+        if (!text.empty()) {
+            std::memcpy(cells + before, text.data(), text.size());
+        }
+        if (after > 0) {
+            std::memcpy(cells + before + text.size(), target.text + before + old, after);
+        }
+    }
+    target.text = cells;
+}
+
+void EntryRows::SetCells(int column, std::span<const CellText> cells) {
+    const std::size_t n = rows_.size();
+    if (column < 0 || column >= kColumnCount || cells.size() < n / 8 + 1) {
+        for (const CellText& cell : cells) {
+            SetCell(column, cell.row, cell.text);
+        }
+        return;
+    }
+    const auto c = static_cast<std::size_t>(column);
+    constexpr uint32_t kNone = UINT32_MAX;
+
+    // The rows grouped by the block that holds their cells (rows without cells last).
+    std::vector<uint32_t> byAddress(blocks_.size());
+    std::iota(byAddress.begin(), byAddress.end(), 0u);
+    const std::less<const char*> below;
+    std::sort(byAddress.begin(), byAddress.end(),
+              [&](uint32_t x, uint32_t y) { return below(blocks_[x].get(), blocks_[y].get()); });
+    const std::size_t groups = blocks_.size() + 1;
+    std::vector<uint32_t> order(n);
+    std::vector<std::size_t> groupStart(groups + 1, 0);
+    {
+        std::vector<uint32_t> blockOf(n);
+        for (std::size_t r = 0; r < n; ++r) {
+            const char* text = rows_[r].text;
+            if (text == nullptr) {
+                blockOf[r] = static_cast<uint32_t>(groups - 1);
+            } else {
+                // The block with the last start at or below the cells.
+                const auto it = std::upper_bound(
+                    byAddress.begin(), byAddress.end(), text,
+                    [&](const char* at, uint32_t b) { return below(at, blocks_[b].get()); });
+                blockOf[r] = *(it - 1);
+            }
+            ++groupStart[blockOf[r] + 1];
+        }
+        std::partial_sum(groupStart.begin(), groupStart.end(), groupStart.begin());
+        std::vector<std::size_t> next(groupStart.begin(), groupStart.end() - 1);
+        for (std::size_t r = 0; r < n; ++r) {
+            order[next[blockOf[r]]++] = static_cast<uint32_t>(r);
+        }
+    }
+    std::vector<uint32_t> changeOf(n, kNone);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int row = cells[i].row;
+        if (row >= 0 && static_cast<std::size_t>(row) < n) {
+            changeOf[static_cast<std::size_t>(row)] = static_cast<uint32_t>(i);
+        }
+    }
+
+    std::vector<std::unique_ptr<char[]>> old = std::move(blocks_);
+    blocks_.clear();
+    // Room to take the old blocks back should the rows run out of room part-way.
+    blocks_.reserve(2 * old.size() + 8);
+    free_ = nullptr;
+    room_ = 0;
+    tail_ = nullptr;
+    storedBytes_ = 0;
+    liveBytes_ = 0;
+    std::size_t moved = 0;
+    try {
+        for (std::size_t g = 0; g < groups; ++g) {
+            for (; moved < groupStart[g + 1]; ++moved) {
+                const std::size_t r = order[moved];
+                Row& target = rows_[r];
+                const uint32_t change = changeOf[r];
+                const std::string_view text =
+                    change == kNone ? Cell(column, static_cast<int>(r)) : cells[change].text;
+                MoveWith(target, c, text);
+                target.length[c] = static_cast<uint32_t>(text.size());
+            }
+            if (g < old.size()) {
+                old[g].reset();
+            }
+        }
+    } catch (...) {
+        // Out of room part-way: the rows not yet moved keep their blocks.
+        for (; moved < n; ++moved) {
+            const std::size_t total = Total(rows_[order[moved]]);
+            storedBytes_ += total;
+            liveBytes_ += total;
+        }
+        for (auto& block : old) {
+            if (block) {
+                blocks_.push_back(std::move(block));
+            }
+        }
+        tail_ = nullptr;
+        throw;
+    }
+    tail_ = nullptr;
 }
 
 std::string_view EntryRows::Cell(int column, int row) const {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     void Insert(std::string_view text, int position);
     // A cell that does not exist is not changed.
     void SetCell(int column, int row, std::string_view text);
+    // Sets many cells of one column, later ones over earlier ones for the same row. Many
+    // changes move every row into fresh blocks, freeing each old block as soon as its rows
+    // have left it, so the rows never hold their texts twice over.
+    void SetCells(int column, std::span<const CellText> cells);
     // Valid until the next change of the rows; empty for a cell that does not exist.
     [[nodiscard]] std::string_view Cell(int column, int row) const;
     [[nodiscard]] int32_t ItemData(int row) const;
@@ -65,6 +70,8 @@ private:
     // Room for size bytes, counted as stored and live; null for none.
     [[nodiscard]] char* Reserve(std::size_t size);
     void CompactIfWasteful();
+    // Gives the row fresh room holding its cells with one column's text replaced.
+    void MoveWith(Row& target, std::size_t column, std::string_view text);
 
     std::deque<Row> rows_;
     std::vector<std::unique_ptr<char[]>> blocks_;

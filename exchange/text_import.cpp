@@ -87,7 +87,7 @@ ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes)
         ++plan.rowsUsed;
         const std::string_view text = row.cells[kColumnValue];
         if (list.GetCellText(kColumnValue, rowOf[id]) != text) {
-            plan.changes.push_back({rowOf[id], std::string(text)});
+            plan.changes.push_back({rowOf[id], text});
         }
     });
 
@@ -104,9 +104,7 @@ void ApplyTextImport(EntryList& list, const ImportPlan& plan) {
         return;
     }
     list.SetRedraw(false);
-    for (const TextChange& change : plan.changes) {
-        list.SetCellText(change.text, kColumnValue, change.row);
-    }
+    list.SetCellTexts(kColumnValue, plan.changes);
     list.AutoSizeColumns();
     list.SetRedraw(true);
 }

@@ -38,10 +38,8 @@ struct ImportFinding {
     std::size_t firstLine = 0;  // DuplicateId: the line that gave the ID first
 };
 
-struct TextChange {
-    int row = 0;  // the entry's row in the list
-    std::string text;
-};
+// The entry's row in the list and its new text, a view into the bytes the plan was made from.
+using TextChange = CellText;
 
 struct ImportPlan {
     // ByteOrderMark or LfLineEnds when the file is refused whole, else None.
@@ -57,7 +55,8 @@ struct ImportPlan {
     [[nodiscard]] bool Refused() const { return refused != ImportProblem::None; }
 };
 
-// Matches the rows of a file of these bytes to the list's entries; changes nothing.
+// Matches the rows of a file of these bytes to the list's entries; changes nothing. The plan's
+// texts are views into the bytes: keep them until the plan is applied.
 [[nodiscard]] ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes);
 
 // Sets the planned texts in the list, with its redrawing off meanwhile.

@@ -22,6 +22,10 @@ void TableEntryList::SetCellText(const std::string& text, int column, int row) {
     rows_.SetCell(column, row, text);
 }
 
+void TableEntryList::SetCellTexts(int column, std::span<const CellText> cells) {
+    rows_.SetCells(column, cells);
+}
+
 std::string TableEntryList::GetCellText(int column, int row) const {
     return std::string(rows_.Cell(column, row));
 }

@@ -49,6 +49,7 @@ public:
 
     void InsertRow(const std::string& text, int position) override;
     void SetCellText(const std::string& text, int column, int row) override;
+    void SetCellTexts(int column, std::span<const CellText> cells) override;
     [[nodiscard]] std::string GetCellText(int column, int row) const override;
     [[nodiscard]] int GetRowCount() const override { return rows_.Count(); }
     [[nodiscard]] int GetSelectionMark() const override { return selectionMark_; }

@@ -32,6 +32,10 @@ public:
         }
         TableEntryList::SetCellText(text, column, row);
     }
+    // Cell by cell, so that a write part-way through can fail.
+    void SetCellTexts(int column, std::span<const CellText> cells) override {
+        EntryList::SetCellTexts(column, cells);
+    }
     // Every read of a cell throws std::bad_alloc while on.
     void FailCellReads(bool on) { failReads_ = on; }
     [[nodiscard]] std::string GetCellText(int column, int row) const override {

@@ -62,6 +62,55 @@ TEST(EntryRows, RewrittenCellsReadBackThroughCompaction) {
     EXPECT_EQ(rows.Cell(kColumnValue, 7), huge);
 }
 
+// Setting most of a column at once moves every row to fresh blocks: rows spread over many
+// blocks and out of their storage order (after a sort), rows without cells, a row with a
+// block of its own, a row given twice and a row that does not exist must all read back as if
+// each cell had been set alone.
+TEST(EntryRows, ManyCellsSetAtOnceReadBackAsSetOneByOne) {
+    constexpr int kRows = 900;
+    EntryRows rows;
+    for (int r = 0; r < kRows; ++r) {
+        rows.Insert(r % 10 == 3 ? std::string() : std::to_string((r * 7) % kRows + 1), r);
+        if (r % 10 != 3) {
+            rows.SetCell(kColumnLabel, r, Label(r));
+            rows.SetCell(
+                kColumnValue, r,
+                TextOf(r, 0, r == 5 ? 400'000u : 1000u + static_cast<std::size_t>(r % 50)));
+        }
+    }
+    static_cast<void>(rows.Sort(kColumnId, true, true));
+    std::vector<std::string> texts;
+    std::vector<CellText> cells;
+    for (int r = 0; r < kRows; r += 2) {
+        texts.push_back(TextOf(r, 1, r % 4 == 0 ? 0u : static_cast<std::size_t>(2000 - r)));
+    }
+    texts.push_back("given twice");
+    for (int r = 0, i = 0; r < kRows; r += 2, ++i) {
+        cells.push_back({r, texts[static_cast<std::size_t>(i)]});
+    }
+    cells.push_back({4, texts.back()});
+    cells.push_back({kRows, "no such row"});
+    cells.push_back({-1, "no such row"});
+
+    EntryRows expected(rows);
+    for (const CellText& cell : cells) {
+        expected.SetCell(kColumnValue, cell.row, cell.text);
+    }
+    rows.SetCells(kColumnValue, cells);
+    ASSERT_EQ(rows.Count(), kRows);
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumnCount; ++c) {
+            ASSERT_EQ(rows.Cell(c, r), expected.Cell(c, r)) << "row " << r << " column " << c;
+        }
+        EXPECT_EQ(rows.ItemData(r), expected.ItemData(r));
+    }
+    EXPECT_EQ(rows.Cell(kColumnValue, 4), "given twice");
+    // The rows still take single changes after the move.
+    rows.SetCell(kColumnValue, 1, "after");
+    EXPECT_EQ(rows.Cell(kColumnValue, 1), "after");
+    EXPECT_EQ(rows.Cell(kColumnValue, 3), expected.Cell(kColumnValue, 3));
+}
+
 TEST(EntryRows, ACopyIsIndependentAndEmptyCellsStayEmpty) {
     EntryRows rows;
     rows.Insert("1", 0);

@@ -46,8 +46,8 @@ TEST(TextImportById, IdCellsArePlainDecimalEntryNumbers) {
 // the CR cut short, must not reach any entry.
 TEST(TextImportById, RowsACrWithoutLfCutApartChangeNothing) {
     const TableEntryList list = Entries(12);
-    const ImportPlan plan =
-        PlanTextImport(list, Bytes("1\ta\tcut\r12\tb\ttwelve\r\n3\tc\tthree\r\n"));
+    const std::vector<uint8_t> bytes = Bytes("1\ta\tcut\r12\tb\ttwelve\r\n3\tc\tthree\r\n");
+    const ImportPlan plan = PlanTextImport(list, bytes);
     ASSERT_EQ(plan.changes.size(), 1u);
     EXPECT_EQ(plan.changes[0].row, 2);
     EXPECT_EQ(plan.changes[0].text, "three");
@@ -58,8 +58,8 @@ TEST(TextImportById, RowsACrWithoutLfCutApartChangeNothing) {
 
 TEST(TextImportById, ReportsTheFirstUnusedRowAndTheMissingEntries) {
     const TableEntryList list = Entries(4);
-    const ImportPlan plan =
-        PlanTextImport(list, Bytes("2\tx\tfirst\r\n\r\n2\tx\tsecond\r\n9\tx\tnine\r\n"));
+    const std::vector<uint8_t> bytes = Bytes("2\tx\tfirst\r\n\r\n2\tx\tsecond\r\n9\tx\tnine\r\n");
+    const ImportPlan plan = PlanTextImport(list, bytes);
     ASSERT_EQ(plan.changes.size(), 1u);
     EXPECT_EQ(plan.changes[0].text, "first");
     EXPECT_EQ(plan.rowsUsed, 1u);

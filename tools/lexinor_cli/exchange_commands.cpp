@@ -66,6 +66,12 @@ std::string LineAt(std::string_view text, std::size_t position) {
     return "line " + std::to_string(line) + (id.empty() ? "" : " (ID " + std::string(id) + ")");
 }
 
+// Frees what the vector holds; assigning {} would only empty it and keep its room.
+template <typename T>
+void Release(std::vector<T>& items) {
+    std::vector<T>().swap(items);
+}
+
 // A code-page text for a UTF-8 terminal: bytes the code page leaves undefined as \xNN.
 std::string ToUtf8ForDisplay(std::string_view text, unsigned codePage) {
     std::string out;
@@ -118,7 +124,7 @@ int Export(Session& session, const ExportArguments& a) {
         return kExitFailed;
     }
     // The export needs the rows only; the file as read would sit beside its text for nothing.
-    session.editor().fileBytes = {};
+    Release(session.editor().fileBytes);
     const TableEntryList& list = session.list();
     // Texts with a TAB or CR cannot pass through the text file unchanged.
     for (int r = 0; r < list.GetRowCount(); ++r) {
@@ -183,7 +189,7 @@ void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& enco
     }
     std::sort(changes.begin(), changes.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto show = [&](const std::string& text) {
+    const auto show = [&](std::string_view text) {
         const std::string escaped = EscapeTsvField(text);
         return encoding.Utf8() ? ToUtf8ForDisplay(escaped, encoding.codePage) : escaped;
     };
@@ -234,7 +240,7 @@ int Import(Session& session, const ImportArguments& a) {
         Complain("warning: " + inName + " reads as UTF-8; if it is, give --encoding utf-8");
     }
 
-    const ImportPlan plan = PlanTextImport(session.list(), bytes);
+    ImportPlan plan = PlanTextImport(session.list(), bytes);
     const std::size_t entries = static_cast<std::size_t>(session.list().GetRowCount());
     if (plan.refused == ImportProblem::ByteOrderMark) {
         return fail(
@@ -268,12 +274,13 @@ int Import(Session& session, const ImportArguments& a) {
         Say("No text changed; " + a.file + " was not saved.");
         return kExitOk;
     }
-    // The file's text is not needed once its changes are planned; the save that follows
-    // needs the room.
-    bytes = {};
     ApplyTextImport(session.list(), plan);
     editor.documentChanged = true;
     Say(ImportSummary(editor, plan.changes.size(), plan.rowsNotUsed));
+    // The plan's texts are views into the file's text: once they are in the rows, neither is
+    // needed, and the save that follows needs the room.
+    Release(plan.changes);
+    Release(bytes);
     return session.Save();
 }
 
@@ -311,7 +318,7 @@ int Verify(Session& session, const std::string& path) {
         }
     }
     // The rest reads the rows only.
-    session.editor().fileBytes = {};
+    Release(session.editor().fileBytes);
     TableEntryList& list = session.list();
     list.SortByColumn(kColumnId, true, true);
     for (int row = 0; row < list.GetRowCount(); ++row) {
