@@ -463,6 +463,36 @@ TEST_F(LexinorCli, Utf8TextFilesAreConvertedThroughTheCodePage) {
     }
 }
 
+// A text file longer than the part the conversion takes at a time: the lines on both sides of
+// a part's end convert whole, and a problem beyond it is named by its line and by its byte in
+// the whole text.
+TEST_F(LexinorCli, Utf8TextFilesLongerThanOnePartConvertWhole) {
+    auto f = Example();
+    f.texts = {"a", "b", "c"};
+    const std::string file = Write("lang.bin", f.Build());
+    std::string longUtf8;
+    std::string longCodePage;
+    for (int i = 0; i < 700'000; ++i) {
+        longUtf8 += "\xC5\x84";
+        longCodePage += '\xF1';
+    }
+    const std::string head = "1\t1a2b\t" + longUtf8 +
+                             "\r\n2\t9f3e0c41\t\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA\r\n";
+    const std::vector<std::string> import = {"import", "--encoding", "utf-8", "--codepage",
+                                             "1250",   file,         "-"};
+    Result r = Run(import, head + "3\tff\tbad \xF1\r\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err, "line 3 (ID 3): not UTF-8 (byte " + std::to_string(head.size() + 10) +
+                               " of the text)");
+    r = Run(import, head + "3\tff\tbad \xE2\x82\xAC\r\n");
+    EXPECT_EQ(r.code, 0) << r.err;  // the euro sign is in code page 1250
+    r = Run({"export", file, "-"});
+    EXPECT_EQ(r.out, "1\t1a2b\t" + longCodePage +
+                         "\r\n2\t9f3e0c41\t\xA3\xF3"
+                         "d\x9F\r\n3\tff\tbad \x80\r\n");
+}
+
 TEST_F(LexinorCli, FindTsvEscapesAndExitsOneWithoutAMatch) {
     auto f = Example();
     f.texts = {"Start\there", "Options", "Restart\r\nnow"};

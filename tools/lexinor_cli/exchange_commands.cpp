@@ -2,6 +2,7 @@
 // verify.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,9 +10,9 @@
 
 #include "core/code_page.h"
 #include "core/language_file.h"
+#include "core/tsv_escape.h"
 #include "exchange/text_exchange.h"
 #include "exchange/text_import.h"
-#include "core/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/po_commands.h"
 #include "tools/lexinor_cli/session.h"
@@ -53,12 +54,13 @@ std::string_view AsText(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// "line N (ID x)" for a byte position in a text exchange file.
-std::string LineAt(std::string_view text, std::size_t position) {
+// "line N (ID x)" for a byte position in a text exchange file, or in a part of it that starts
+// after linesBefore whole lines.
+std::string LineAt(std::string_view text, std::size_t position, std::size_t linesBefore = 0) {
     position = std::min(position, text.size());
     const std::size_t line = static_cast<std::size_t>(std::count(
                                  text.begin(), text.begin() + static_cast<long>(position), '\n')) +
-                             1;
+                             1 + linesBefore;
     const std::size_t start = text.rfind('\n', position == 0 ? 0 : position - 1);
     const std::size_t from = start == std::string_view::npos || position == 0 ? 0 : start + 1;
     const std::size_t end = text.find_first_of("\t\r\n", from);
@@ -70,6 +72,50 @@ std::string LineAt(std::string_view text, std::size_t position) {
 template <typename T>
 void Release(std::vector<T>& items) {
     std::vector<T>().swap(items);
+}
+
+// Converts a UTF-8 text file's bytes (after a byte-order mark, if any) to the code page where
+// they lie, some whole lines at a time, so that the text is never held twice. A character never
+// takes more bytes in the code page than in UTF-8, so what is written stays behind what is
+// still to be read, and no run of lines splits a character. Returns the problem, or nothing.
+std::string ConvertUtf8InPlace(std::vector<uint8_t>& bytes, unsigned codePage) {
+    constexpr std::size_t kRun = std::size_t{1} << 20;
+    char* const data = reinterpret_cast<char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    const std::size_t skip = AsText(bytes).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    std::size_t in = skip;
+    std::size_t out = 0;
+    std::size_t lines = 0;
+    std::string part;
+    while (in < size) {
+        const std::string_view rest(data + in, size - in);
+        std::size_t length = rest.size();
+        if (length > kRun) {
+            const std::size_t lastLf = rest.rfind('\n', kRun - 1);
+            const std::size_t nextLf = rest.find('\n', kRun);
+            length = lastLf != std::string_view::npos   ? lastLf + 1
+                     : nextLf != std::string_view::npos ? nextLf + 1
+                                                        : rest.size();
+        }
+        const std::string_view run = rest.substr(0, length);
+        const ConvertResult r = Utf8ToCodePage(run, codePage, part);
+        if (r.status == ConvertStatus::InvalidUtf8) {
+            return LineAt(run, r.position, lines) + ": not UTF-8 (byte " +
+                   std::to_string(in - skip + r.position + 1) + " of the text)";
+        }
+        if (!r.ok()) {
+            return LineAt(run, r.position, lines) + ": " + DescribeRefusedCharacter(r, true) +
+                   " is not in code page " + std::to_string(codePage);
+        }
+        lines += static_cast<std::size_t>(std::count(run.begin(), run.end(), '\n'));
+        if (!part.empty()) {
+            std::memcpy(data + out, part.data(), part.size());
+        }
+        out += part.size();
+        in += length;
+    }
+    bytes.resize(out);
+    return {};
 }
 
 // A code-page text for a UTF-8 terminal: bytes the code page leaves undefined as \xNN.
@@ -222,19 +268,10 @@ int Import(Session& session, const ImportArguments& a) {
     }
     const std::string_view raw = AsText(bytes);
     if (a.encoding.Utf8()) {
-        const std::string_view text =
-            raw.starts_with(kByteOrderMark) ? raw.substr(kByteOrderMark.size()) : raw;
-        std::string converted;
-        const ConvertResult r = Utf8ToCodePage(text, a.encoding.codePage, converted);
-        if (r.status == ConvertStatus::InvalidUtf8) {
-            return fail(LineAt(text, r.position) + ": not UTF-8 (byte " +
-                        std::to_string(r.position + 1) + " of the text)");
+        if (const std::string problem = ConvertUtf8InPlace(bytes, a.encoding.codePage);
+            !problem.empty()) {
+            return fail(problem);
         }
-        if (!r.ok()) {
-            return fail(LineAt(text, r.position) + ": " + DescribeRefusedCharacter(r, true) +
-                        " is not in code page " + std::to_string(a.encoding.codePage));
-        }
-        bytes.assign(converted.begin(), converted.end());
     } else if (!raw.starts_with(kByteOrderMark) && FindInvalidUtf8(raw) == std::string_view::npos &&
                std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; })) {
         Complain("warning: " + inName + " reads as UTF-8; if it is, give --encoding utf-8");
