@@ -58,6 +58,9 @@ ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes)
         }
     }
     std::vector<std::size_t> lineOf(entries + 1, 0);  // the line that gave the entry its row
+    // At most one change per entry; room never touched costs nothing, growing would hold the
+    // changes twice.
+    plan.changes.reserve(entries);
 
     ForEachTextRow(bytes, [&](const TextRowView& row) {
         // A blank line gives nothing and asks for nothing.
