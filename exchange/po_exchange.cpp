@@ -18,6 +18,11 @@ class JoinedTexts {
 public:
     void Reserve(std::size_t bytes) { joined_.reserve(bytes); }
 
+    void Clear() {
+        joined_.clear();
+        count_ = 0;
+    }
+
     void Add(std::string_view text) {
         joined_.append(text);
         joined_.push_back('\0');
@@ -210,10 +215,39 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
     };
     std::vector<std::size_t> lineOfRow(contexts.size(), 0);
     // The msgstrs that go to an entry, with the entry's row and the message's line; each
-    // message is met as soon as it is read, and only what is taken is kept.
+    // message is met as soon as it is read, and what is taken is converted a block at a time,
+    // in buffers that stay small and are reused. The first text refused is reported only
+    // once the whole file has been read, as a file that cannot be read is reported first.
+    constexpr std::size_t kBlock = 4096;
     JoinedTexts translations;
     std::vector<int> takenRows;
     std::vector<std::size_t> takenLines;
+    std::string convertedBuffer;
+    std::optional<ConvertResult> refused;
+    int refusedRow = -1;
+    std::size_t refusedLine = 0;
+    auto convertTaken = [&] {
+        if (!refused) {
+            const ConvertResult r =
+                translations.Convert(Utf8ToCodePage, request.codePage, convertedBuffer, failed);
+            if (!r.ok()) {
+                refused = r;
+                refusedRow = takenRows[failed];
+                refusedLine = takenLines[failed];
+            } else {
+                SplitTexts converted(convertedBuffer);
+                for (const int row : takenRows) {
+                    const std::string_view text = converted.Next();
+                    if (text != list.GetCellText(kColumnValue, row)) {
+                        plan.changes.push_back({row, std::string(text)});
+                    }
+                }
+            }
+        }
+        translations.Clear();
+        takenRows.clear();
+        takenLines.clear();
+    };
 
     auto notUsed = [&](PoUnused why, const PoMessage& m, std::size_t firstLine) {
         ++plan.messagesNotUsed;
@@ -251,6 +285,9 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
         translations.Add(m.str);
         takenRows.push_back(static_cast<int>(at));
         takenLines.push_back(m.line);
+        if (takenRows.size() == kBlock) {
+            convertTaken();
+        }
     });
     if (!read.ok) {
         plan = PoImportPlan{};
@@ -260,28 +297,18 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
         return plan;
     }
 
-    std::string convertedBuffer;
-    const ConvertResult r =
-        translations.Convert(Utf8ToCodePage, request.codePage, convertedBuffer, failed);
-    if (!r.ok()) {
-        const int row = takenRows[failed];
-        const std::size_t line = takenLines[failed];
+    convertTaken();
+    if (refused) {
+        const ConvertResult& r = *refused;
         plan = PoImportPlan{};
         plan.ok = false;
-        plan.errorLine = line;
-        plan.error = "ID " + list.GetCellText(kColumnId, row) + ": " +
+        plan.errorLine = refusedLine;
+        plan.error = "ID " + list.GetCellText(kColumnId, refusedRow) + ": " +
                      (r.status == ConvertStatus::InvalidUtf8
                           ? std::string("the msgstr is not UTF-8")
                           : DescribeRefusedCharacter(r, true) + " is not in code page " +
                                 std::to_string(request.codePage));
         return plan;
-    }
-    SplitTexts converted(convertedBuffer);
-    for (const int row : takenRows) {
-        const std::string_view text = converted.Next();
-        if (text != list.GetCellText(kColumnValue, row)) {
-            plan.changes.push_back({row, std::string(text)});
-        }
     }
     for (std::size_t k = 0; k < contexts.size(); ++k) {
         if (lineOfRow[k] == 0) {

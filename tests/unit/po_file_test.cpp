@@ -254,6 +254,37 @@ TEST(PoFile, ImportMeetsEntriesByContextInAnyOrder) {
     }
 }
 
+// A msgstr the code page cannot hold is reported with its entry and line, wherever in a long
+// file it is; a file that cannot be read is reported before it.
+TEST(PoFile, ImportReportsTheFirstRefusedTextAfterReadingTheWholeFile) {
+    TableEntryList list;
+    std::string po = "msgid \"\"\nmsgstr \"\"\n";
+    constexpr int kRows = 5000;
+    for (int r = 0; r < kRows; ++r) {
+        list.InsertRow(std::to_string(r + 1), r);
+        list.SetCellText("n" + std::to_string(r), kColumnLabel, r);
+        // Line 4 + 4 r is the message's msgctxt.
+        po += "\nmsgctxt \"n" + std::to_string(r) + "\"\nmsgid \"a\"\nmsgstr \"" +
+              (r == 4500 || r == 4700 ? "\xC5\xA4" : "b") + "\"\n";
+    }
+    auto plan = [&](const std::string& text) {
+        return PlanPoImport(
+            list,
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+            {});
+    };
+    const PoImportPlan refused = plan(po);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.errorLine, 4u + 4 * 4500);
+    EXPECT_EQ(refused.error, "ID 4501: U+0164 (\xC5\xA4) is not in code page 1252");
+    EXPECT_TRUE(refused.changes.empty());
+
+    const PoImportPlan unreadable = plan(po + "garbage\n");
+    EXPECT_FALSE(unreadable.ok);
+    EXPECT_EQ(unreadable.errorLine, 3u + 4 * kRows);
+    EXPECT_NE(unreadable.error.find("unexpected text"), std::string::npos) << unreadable.error;
+}
+
 TEST(PoFile, LineFeedsAgreeAsGettextDemands) {
     EXPECT_TRUE(PoLineFeedsAgree("a\n", "b\n"));
     EXPECT_TRUE(PoLineFeedsAgree("\na", "\nb"));
