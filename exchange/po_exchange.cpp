@@ -90,6 +90,7 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
         result.failedRow = static_cast<int>(row);
         result.failedInSource = inSource;
         result.conversion = conversion;
+        result.lineFeedMismatches.clear();
         return result;
     };
 
@@ -112,50 +113,68 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
     if (!r.ok()) {
         return fail(failed, false, r);
     }
-    if (request.sources) {
-        JoinedTexts sources;
-        for (std::size_t k = 0; k < rows; ++k) {
-            sources.Add(hasSource(k) ? std::string_view(*(*request.sources)[k])
-                                     : std::string_view());
-        }
-        r = sources.Convert(CodePageToUtf8, request.codePage, sourceBuffer, failed);
-        if (!r.ok()) {
-            return fail(failed, true, r);
-        }
-    }
+    // Sources and texts are converted and written a block of rows at a time, in buffers that
+    // stay small and are reused. A source refused anywhere is reported before a text: once a
+    // text is refused, only the sources of the later rows are still converted.
+    constexpr std::size_t kBlock = 4096;
     const bool withTexts = !request.pot || !request.sources;
-    if (withTexts) {
-        JoinedTexts texts;
-        for (std::size_t k = 0; k < rows; ++k) {
-            texts.Add(list.GetCellText(kColumnValue, static_cast<int>(k)));
+    PoWriter writer(request.header, rows * 60 + contextBuffer.size());
+    SplitTexts utf8Contexts(contextBuffer);
+    JoinedTexts sources;
+    JoinedTexts texts;
+    std::optional<std::pair<std::size_t, ConvertResult>> textRefused;
+    PoOutMessage m;
+    for (std::size_t first = 0; first < rows; first += kBlock) {
+        const std::size_t end = std::min(rows, first + kBlock);
+        if (request.sources) {
+            sources.Clear();
+            for (std::size_t k = first; k < end; ++k) {
+                sources.Add(hasSource(k) ? std::string_view(*(*request.sources)[k])
+                                         : std::string_view());
+            }
+            r = sources.Convert(CodePageToUtf8, request.codePage, sourceBuffer, failed);
+            if (!r.ok()) {
+                return fail(first + failed, true, r);
+            }
         }
-        r = texts.Convert(CodePageToUtf8, request.codePage, textBuffer, failed);
-        if (!r.ok()) {
-            return fail(failed, false, r);
+        if (textRefused) {
+            continue;
+        }
+        if (withTexts) {
+            texts.Clear();
+            for (std::size_t k = first; k < end; ++k) {
+                texts.Add(list.GetCellText(kColumnValue, static_cast<int>(k)));
+            }
+            r = texts.Convert(CodePageToUtf8, request.codePage, textBuffer, failed);
+            if (!r.ok()) {
+                textRefused.emplace(first + failed, r);
+                continue;
+            }
+        }
+        SplitTexts utf8Sources(sourceBuffer);
+        SplitTexts utf8Texts(textBuffer);
+        for (std::size_t k = first; k < end; ++k) {
+            m.comment = "ID " + list.GetCellText(kColumnId, static_cast<int>(k));
+            if (!hasSource(k)) {
+                m.comment += "; not in the original";
+            }
+            m.context = utf8Contexts.Next();
+            const std::string_view text = withTexts ? utf8Texts.Next() : std::string_view();
+            m.source = request.sources ? utf8Sources.Next() : text;
+            m.translation = request.pot ? std::string_view() : text;
+            if (!PoLineFeedsAgree(m.source, m.translation)) {
+                result.lineFeedMismatches.push_back(static_cast<int>(k));
+            }
+            writer.Add(m);
+        }
+        if (first == 0 && end < rows) {
+            // The first block tells about how large the whole file will be.
+            const std::size_t perRow = writer.Size() / end + 1;
+            writer.Reserve(perRow * rows + perRow * rows / 8);
         }
     }
-
-    // Each text is written once or twice (as source and translation), and escaped.
-    const std::size_t expected = rows * 60 + contextBuffer.size() + sourceBuffer.size() +
-                                 textBuffer.size() * (request.sources || request.pot ? 1 : 2);
-    PoWriter writer(request.header, expected);
-    SplitTexts utf8Contexts(contextBuffer);
-    SplitTexts utf8Sources(sourceBuffer);
-    SplitTexts utf8Texts(textBuffer);
-    PoOutMessage m;
-    for (std::size_t k = 0; k < rows; ++k) {
-        m.comment = "ID " + list.GetCellText(kColumnId, static_cast<int>(k));
-        if (!hasSource(k)) {
-            m.comment += "; not in the original";
-        }
-        m.context = utf8Contexts.Next();
-        const std::string_view text = withTexts ? utf8Texts.Next() : std::string_view();
-        m.source = request.sources ? utf8Sources.Next() : text;
-        m.translation = request.pot ? std::string_view() : text;
-        if (!PoLineFeedsAgree(m.source, m.translation)) {
-            result.lineFeedMismatches.push_back(static_cast<int>(k));
-        }
-        writer.Add(m);
+    if (textRefused) {
+        return fail(textRefused->first, false, textRefused->second);
     }
     result.po = writer.Take();
     return result;

@@ -50,6 +50,8 @@ public:
     // expectedSize: what the file will about take, so that it grows at most once or twice.
     PoWriter(const PoHeaderFields& header, std::size_t expectedSize);
     void Add(const PoOutMessage& message);
+    [[nodiscard]] std::size_t Size() const { return out_.size(); }
+    void Reserve(std::size_t bytes) { out_.reserve(bytes); }
     // The file; the writer is empty afterwards.
     [[nodiscard]] std::string Take() { return std::move(out_); }
 

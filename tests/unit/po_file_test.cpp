@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -262,10 +263,12 @@ TEST(PoFile, ImportReportsTheFirstRefusedTextAfterReadingTheWholeFile) {
     constexpr int kRows = 5000;
     for (int r = 0; r < kRows; ++r) {
         list.InsertRow(std::to_string(r + 1), r);
-        list.SetCellText("n" + std::to_string(r), kColumnLabel, r);
+        std::string name = "n";
+        name += std::to_string(r);
+        list.SetCellText(name, kColumnLabel, r);
         // Line 4 + 4 r is the message's msgctxt.
-        po += "\nmsgctxt \"n" + std::to_string(r) + "\"\nmsgid \"a\"\nmsgstr \"" +
-              (r == 4500 || r == 4700 ? "\xC5\xA4" : "b") + "\"\n";
+        po.append("\nmsgctxt \"").append(name).append("\"\nmsgid \"a\"\nmsgstr \"");
+        po.append(r == 4500 || r == 4700 ? "\xC5\xA4" : "b").append("\"\n");
     }
     auto plan = [&](const std::string& text) {
         return PlanPoImport(
@@ -283,6 +286,42 @@ TEST(PoFile, ImportReportsTheFirstRefusedTextAfterReadingTheWholeFile) {
     EXPECT_FALSE(unreadable.ok);
     EXPECT_EQ(unreadable.errorLine, 3u + 4 * kRows);
     EXPECT_NE(unreadable.error.find("unexpected text"), std::string::npos) << unreadable.error;
+}
+
+// A long export refuses the first source the code page cannot give, wherever it is, before any
+// text; then the first text; and gives nothing else.
+TEST(PoFile, ExportReportsTheFirstRefusedSourceBeforeAnyText) {
+    TableEntryList list;
+    constexpr int kRows = 5000;
+    std::vector<std::optional<std::string>> sources;
+    for (int r = 0; r < kRows; ++r) {
+        list.InsertRow(std::to_string(r + 1), r);
+        list.SetCellText(r == 100 || r == 4800 ? "bad \x81" : "text\n", kColumnValue, r);
+        sources.emplace_back(r == 4500 ? "bad \x8D" : "source");
+    }
+    PoExportRequest request;
+    request.sources = &sources;
+    PoExportResult result = BuildPoExport(list, request);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.failedInSource);
+    EXPECT_EQ(result.failedRow, 4500);
+    EXPECT_EQ(result.conversion.character, 0x8Du);
+
+    sources[4500] = "source";
+    result = BuildPoExport(list, request);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.failedInSource);
+    EXPECT_EQ(result.failedRow, 100);
+    EXPECT_EQ(result.conversion.character, 0x81u);
+
+    // Every row before this one differs from its source in a trailing line feed; none of
+    // those warnings outlives the refusal.
+    list.SetCellText("text\n", kColumnValue, 100);
+    result = BuildPoExport(list, request);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failedRow, 4800);
+    EXPECT_TRUE(result.po.empty());
+    EXPECT_TRUE(result.lineFeedMismatches.empty());
 }
 
 TEST(PoFile, LineFeedsAgreeAsGettextDemands) {
