@@ -28,8 +28,8 @@ struct CliContext {
 };
 
 // Each command group adds its subcommands; their callbacks set context.exitCode.
-void AddDocumentCommands(CLI::App& app, CliContext& context);  // info, set, find
-void AddExchangeCommands(CLI::App& app, CliContext& context);  // export, import, verify
+void AddDocumentCommands(CLI::App& app, CliContext& context);     // info, set, find
+void AddExchangeCommands(CLI::App& app, CliContext& context);     // export, import, verify
 void AddTranslationCommands(CLI::App& app, CliContext& context);  // diff, merge
 
 // Writes all bytes and flushes; false when the stream refused some.
@@ -39,8 +39,11 @@ void AddTranslationCommands(CLI::App& app, CliContext& context);  // diff, merge
 void Say(const std::string& text);
 // A line on standard error, after the program's name.
 void Complain(const std::string& text);
-// All of a stream; false when reading failed.
-[[nodiscard]] bool ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes);
+enum class StreamRead { Read, Failed, TooLarge };
+// All of a stream, refused as soon as it passes maxSize bytes: standard input has no size to
+// test beforehand.
+[[nodiscard]] StreamRead ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes,
+                                 std::size_t maxSize);
 
 // The message for a file that failed: "PATH: REASON (UI TEXT)"; either of the last two may be
 // empty and is then left out.

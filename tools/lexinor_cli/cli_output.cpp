@@ -24,17 +24,21 @@ void Complain(const std::string& text) {
     static_cast<void>(WriteOut(stderr, "lexinor-cli: " + text + "\n"));
 }
 
-bool ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes) {
+StreamRead ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes, std::size_t maxSize) {
     uint8_t buffer[65536];
     std::size_t n = 0;
     try {
         while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
+            if (n > maxSize - bytes.size()) {
+                bytes.clear();
+                return StreamRead::TooLarge;
+            }
             bytes.insert(bytes.end(), buffer, buffer + n);
         }
     } catch (const std::exception&) {
-        return false;  // no room for it: as a stream that cannot be read
+        return StreamRead::Failed;  // no room for it: as a stream that cannot be read
     }
-    return std::ferror(stream) == 0;
+    return std::ferror(stream) == 0 ? StreamRead::Read : StreamRead::Failed;
 }
 
 std::string FileError(const std::string& path, const std::string& reason,

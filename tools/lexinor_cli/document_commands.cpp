@@ -6,9 +6,9 @@
 
 #include "core/file_functions.h"
 #include "core/language_file.h"
+#include "core/tsv_escape.h"
 #include "editor/commands.h"
 #include "exchange/find.h"
-#include "core/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
 

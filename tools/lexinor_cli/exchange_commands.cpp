@@ -260,9 +260,14 @@ int Import(Session& session, const ImportArguments& a) {
         return kExitFailed;
     };
     std::vector<uint8_t> bytes;
-    if (a.in == "-" ? !ReadAll(stdin, bytes) : !ReadTextFile(a.in, bytes)) {
-        Complain(FileError(inName, a.in == "-" ? "" : ReadProblem(a.in),
-                           session.UiText("Error_LoadingTextFailed")) +
+    const StreamRead read =
+        a.in == "-" ? ReadAll(stdin, bytes, kMaxWholeFileSize)
+                    : (ReadTextFile(a.in, bytes) ? StreamRead::Read : StreamRead::Failed);
+    if (read != StreamRead::Read) {
+        const std::string reason = read == StreamRead::TooLarge ? "2 GB or more"
+                                   : a.in == "-"                ? std::string()
+                                                                : ReadProblem(a.in);
+        Complain(FileError(inName, reason, session.UiText("Error_LoadingTextFailed")) +
                  "; nothing was saved");
         return kExitFailed;
     }

@@ -7,8 +7,8 @@
 #include "core/code_page.h"
 #include "core/file_functions.h"
 #include "core/language_diff.h"
-#include "exchange/po_exchange.h"
 #include "core/tsv_escape.h"
+#include "exchange/po_exchange.h"
 #include "lexinor_version.h"
 
 namespace lexinor::cli {
@@ -37,20 +37,17 @@ void CheckCodePage(const CLI::Option* codePage) {
 // The whole PO file, or standard input for "-"; false with a message naming it.
 bool ReadPoInput(const std::string& in, std::vector<uint8_t>& bytes) {
     if (in == "-") {
-        uint8_t buffer[65536];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-            if (bytes.size() + n > kMaxPoBytes) {
+        switch (ReadAll(stdin, bytes, kMaxPoBytes)) {
+            case StreamRead::Read:
+                return true;
+            case StreamRead::TooLarge:
                 Complain(FileError("standard input", "larger than 1 GiB"));
                 return false;
-            }
-            bytes.insert(bytes.end(), buffer, buffer + n);
+            case StreamRead::Failed:
+                break;
         }
-        if (std::ferror(stdin) != 0) {
-            Complain(FileError("standard input", "cannot be read"));
-            return false;
-        }
-        return true;
+        Complain(FileError("standard input", "cannot be read"));
+        return false;
     }
     const std::string problem = ReadProblem(in);
     const int32_t size = problem.empty() ? QueryFileSize(in) : -1;
