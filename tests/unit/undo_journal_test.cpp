@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "core/byte_order.h"
 #include "tests/unit/installer_fixture.h"
 
@@ -136,6 +139,19 @@ TEST(UndoJournal, LoadsFromDisk) {
     // Too large to be a journal: refused on its size alone.
     test::WriteBytes(path, Bytes(kMaxJournalSize + 1));
     EXPECT_EQ(LoadUndoJournal(path, journal), JournalLoad::Damaged);
+}
+
+// A sparse file that the 32-bit programs could not even hold: refused before it is read, so the
+// refusal is Damaged and never an allocation that fails (under Wine) or a read of 2 GB.
+TEST(UndoJournal, AHugeJournalIsRefusedBeforeItIsRead) {
+    test::TempDir dir;
+    const std::string path = dir.File("GlobalB.lzc.undo");
+    test::WriteBytes(path, {});
+    std::filesystem::resize_file(path, 2'000'000'000);
+    UndoJournal journal;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LoadUndoJournal(path, journal), JournalLoad::Damaged);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 }  // namespace
