@@ -23,6 +23,12 @@ public:
         count_ = 0;
     }
 
+    // Clear keeps the room for the next texts; this gives it back.
+    void Release() {
+        std::string().swap(joined_);
+        count_ = 0;
+    }
+
     void Add(std::string_view text) {
         joined_.append(text);
         joined_.push_back('\0');
@@ -183,7 +189,8 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
 PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
                           const PoImportRequest& request) {
     PoImportPlan plan;
-    const std::vector<std::string> contexts = PoContextsOf(list);
+    std::vector<std::string> contexts = PoContextsOf(list);
+    const std::size_t rowCount = contexts.size();
     // The PO file's contexts are UTF-8.
     std::string contextBuffer;
     std::vector<std::string_view> utf8Contexts;
@@ -212,6 +219,9 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
             }
         }
     }
+    // From here on the names are read as UTF-8 only; the file's messages need the room.
+    joinedContexts.Release();
+    std::vector<std::string>().swap(contexts);
     // The contexts are unique, so a row whose context matches is the row. A file in the list's
     // order (as exported) meets each row right after the previous one; the index is built only
     // for a file that is not.
@@ -232,7 +242,12 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
         }
         return at;
     };
-    std::vector<std::size_t> lineOfRow(contexts.size(), 0);
+    std::vector<std::size_t> lineOfRow(rowCount, 0);
+    // Room for a change per row and for texts as long as the file (a converted msgstr is never
+    // longer than its escaped UTF-8): room never touched is not resident, and growing would
+    // hold the changes twice at its last step.
+    plan.changes.reserve(rowCount);
+    plan.texts.reserve(bytes.size());
     // The msgstrs that go to an entry, with the entry's row and the message's line; each
     // message is met as soon as it is read, and what is taken is converted a block at a time,
     // in buffers that stay small and are reused. The first text refused is reported only
@@ -258,7 +273,8 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
                 for (const int row : takenRows) {
                     const std::string_view text = converted.Next();
                     if (text != list.GetCellText(kColumnValue, row)) {
-                        plan.changes.push_back({row, std::string(text)});
+                        plan.texts += text;
+                        plan.changes.push_back({row, plan.texts.size()});
                     }
                 }
             }
@@ -329,7 +345,7 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
                                 std::to_string(request.codePage));
         return plan;
     }
-    for (std::size_t k = 0; k < contexts.size(); ++k) {
+    for (std::size_t k = 0; k < rowCount; ++k) {
         if (lineOfRow[k] == 0) {
             ++plan.entriesWithoutMessage;
             if (plan.firstRowWithoutMessage < 0) {
@@ -341,10 +357,13 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
 }
 
 void ApplyPoImport(EntryList& list, const PoImportPlan& plan) {
-    list.SetRedraw(false);
-    for (const PoTextChange& change : plan.changes) {
-        list.SetCellText(change.text, kColumnValue, change.row);
+    std::vector<CellText> cells;
+    cells.reserve(plan.changes.size());
+    for (std::size_t k = 0; k < plan.changes.size(); ++k) {
+        cells.push_back({plan.changes[k].row, plan.TextOf(k)});
     }
+    list.SetRedraw(false);
+    list.SetCellTexts(kColumnValue, cells);
     list.SetRedraw(true);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/code_page.h"
@@ -57,7 +58,8 @@ enum class PoUnused {
 
 struct PoTextChange {
     int row = 0;
-    std::string text;  // in the code page
+    // Where the row's new text ends in PoImportPlan::texts; it begins where the one before ends.
+    std::size_t end = 0;
 };
 
 struct PoImportPlan {
@@ -66,8 +68,10 @@ struct PoImportPlan {
     std::size_t errorLine = 0;
     std::string error;
 
-    // The rows whose text changes, in the order of their messages.
+    // The rows whose text changes, in the order of their messages, and their new texts (in
+    // the code page) one after another: one buffer, not a string per change.
     std::vector<PoTextChange> changes;
+    std::string texts;
     std::size_t messagesUsed = 0;  // messages that met an entry
     std::size_t fuzzySkipped = 0;  // of those, fuzzy ones left out
     std::size_t emptyKept = 0;     // of those, with an empty msgstr: the entry keeps its text
@@ -79,6 +83,11 @@ struct PoImportPlan {
     std::string firstUnusedContext;
     std::size_t firstUnusedFirstLine = 0;  // Duplicate: the line of the entry's first message
     int firstRowWithoutMessage = -1;
+
+    [[nodiscard]] std::string_view TextOf(std::size_t change) const {
+        const std::size_t begin = change == 0 ? 0 : changes[change - 1].end;
+        return std::string_view(texts).substr(begin, changes[change].end - begin);
+    }
 };
 
 // Matches the messages of a PO file of these bytes to the list's rows; changes nothing.

@@ -245,8 +245,8 @@ TEST(PoFile, ImportMeetsEntriesByContextInAnyOrder) {
         const PoImportPlan plan = PlanPoImport(list, bytes, {});
         ASSERT_TRUE(plan.ok) << c.why << ": " << plan.error;
         std::vector<std::pair<int, std::string>> changes;
-        for (const PoTextChange& change : plan.changes) {
-            changes.emplace_back(change.row, change.text);
+        for (std::size_t k = 0; k < plan.changes.size(); ++k) {
+            changes.emplace_back(plan.changes[k].row, std::string(plan.TextOf(k)));
         }
         EXPECT_EQ(changes, c.changes) << c.why;
         EXPECT_EQ(plan.firstUnused, c.firstUnused) << c.why;

@@ -214,7 +214,7 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
     }
     const std::string inName = in == "-" ? std::string("standard input") : in;
     TableEntryList& list = session.list();
-    const PoImportPlan plan =
+    PoImportPlan plan =
         PlanPoImport(list, bytes, {options.fuzzy, CodePageOf(options.importCodePage)});
     if (!plan.ok) {
         Complain(inName + ":" + std::to_string(plan.errorLine) + ": " + plan.error);
@@ -251,11 +251,12 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
 
     if (Given(options.dryRun)) {
         std::string out;
-        for (const PoTextChange& change : plan.changes) {
-            out += list.GetCellText(kColumnId, change.row) + "\t" +
-                   EscapeTsvField(list.GetCellText(kColumnLabel, change.row)) + "\t" +
-                   EscapeTsvField(list.GetCellText(kColumnValue, change.row)) + "\t" +
-                   EscapeTsvField(change.text) + "\n";
+        for (std::size_t k = 0; k < plan.changes.size(); ++k) {
+            const int row = plan.changes[k].row;
+            out += list.GetCellText(kColumnId, row) + "\t" +
+                   EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "\t" +
+                   EscapeTsvField(list.GetCellText(kColumnValue, row)) + "\t" +
+                   EscapeTsvField(std::string(plan.TextOf(k))) + "\n";
         }
         if (!WriteOut(stdout, out)) {
             Complain("cannot write to standard output");
@@ -267,8 +268,14 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
         Say("no text changed; nothing saved");
         return kExitOk;
     }
+    // The plan holds its own texts, so the PO bytes go before the texts are set, and the plan
+    // before the save (swapping frees the room; assigning {} would keep it).
+    std::vector<uint8_t>().swap(bytes);
     ApplyPoImport(list, plan);
-    Say(std::to_string(plan.changes.size()) + " entries changed");
+    const std::size_t changed = plan.changes.size();
+    std::vector<PoTextChange>().swap(plan.changes);
+    std::string().swap(plan.texts);
+    Say(std::to_string(changed) + " entries changed");
     return session.Save();
 }
 
