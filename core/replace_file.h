@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/file_functions.h"
+
 namespace lexinor {
 
 // The steps of a replace that can fail, in their order.
@@ -38,5 +40,13 @@ inline constexpr int kReplaceTempAttempts = 32;
 
 // The folder part of a path, with its trailing separator; empty for a bare name.
 [[nodiscard]] std::string FolderOf(const std::string& path);
+
+// The result of a replace that stopped at a step, with the system's error code.
+[[nodiscard]] inline ReplaceResult ReplaceFailure(ReplaceStatus status, int systemError) {
+    ReplaceResult result;
+    result.status = status;
+    result.systemError = systemError;
+    return result;
+}
 
 }  // namespace lexinor

@@ -199,13 +199,6 @@ bool Checked(ReplaceStep step, bool succeeded, int& error) {
     return true;
 }
 
-ReplaceResult Failure(ReplaceStatus status, int error) {
-    ReplaceResult result;
-    result.status = status;
-    result.systemError = error;
-    return result;
-}
-
 // Creates a file of its own next to target (never opening anything already there), writes the
 // bytes, flushes and closes it. On success tempPath names it; on failure nothing is left.
 ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t> bytes, mode_t mode,
@@ -215,16 +208,16 @@ ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t>
     for (int attempt = 0; attempt < kReplaceTempAttempts && error == EEXIST; ++attempt) {
         tempPath = ReplaceTempPath(target, NextReplaceToken());
         if (tempPath.empty()) {
-            return Failure(ReplaceStatus::TempCreateFailed, ENAMETOOLONG);
+            return ReplaceFailure(ReplaceStatus::TempCreateFailed, ENAMETOOLONG);
         }
         if (const int injected = InjectedReplaceFailure(ReplaceStep::CreateTemp)) {
-            return Failure(ReplaceStatus::TempCreateFailed, injected);
+            return ReplaceFailure(ReplaceStatus::TempCreateFailed, injected);
         }
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         error = fd < 0 ? errno : 0;
     }
     if (fd < 0) {
-        return Failure(ReplaceStatus::TempCreateFailed, error);
+        return ReplaceFailure(ReplaceStatus::TempCreateFailed, error);
     }
     // The umask must not change the permissions the target had.
     static_cast<void>(::fchmod(fd, mode));
@@ -236,7 +229,7 @@ ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t>
     const bool closed = ::close(fd) == 0;
     if (!flushed || !Checked(ReplaceStep::Close, closed, error)) {
         ::unlink(tempPath.c_str());
-        return Failure(ReplaceStatus::WriteFailed, error != 0 ? error : EIO);
+        return ReplaceFailure(ReplaceStatus::WriteFailed, error != 0 ? error : EIO);
     }
     return {};
 }
@@ -308,13 +301,13 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8
     std::string target = path;
     int error = 0;
     if (!ResolveLinks(target, error)) {
-        return Failure(ReplaceStatus::TempCreateFailed, error);
+        return ReplaceFailure(ReplaceStatus::TempCreateFailed, error);
     }
     // stat never opens, so a FIFO or a device cannot block us here.
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
-        return Failure(ReplaceStatus::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0);
+        return ReplaceFailure(ReplaceStatus::NotRegularFile, S_ISDIR(st.st_mode) ? EISDIR : 0);
     }
     // As on Windows, a read-only file can be replaced: its owner keeps write access.
     mode_t mode = static_cast<mode_t>((st.st_mode & 07777) | S_IWUSR);
@@ -347,7 +340,7 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8
         if (!backupTemp.empty()) {
             ::unlink(backupTemp.c_str());
         }
-        return Failure(ReplaceStatus::ReplaceFailed, error);
+        return ReplaceFailure(ReplaceStatus::ReplaceFailed, error);
     }
     ReplaceResult result;
     if (!backupTemp.empty()) {

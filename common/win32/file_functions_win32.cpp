@@ -146,10 +146,7 @@ bool Checked(ReplaceStep step, bool succeeded, DWORD& error) {
 }
 
 ReplaceResult Failure(ReplaceStatus status, DWORD error) {
-    ReplaceResult result;
-    result.status = status;
-    result.systemError = static_cast<int>(error);
-    return result;
+    return ReplaceFailure(status, static_cast<int>(error));
 }
 
 struct Target {
