@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/language_file.h"
@@ -15,8 +16,13 @@ namespace lexinor {
 
 inline constexpr std::size_t kMaxLabelLength = 255;
 
-// One element per entry of the document: the label name (cut after 255 bytes), or nullopt
-// where Labels.bin is too short to hold that entry's label, so the row keeps its hash.
+// Entry i's label name in Labels.bin's bytes (cut after 255 bytes), or nullopt where the bytes
+// are too short to hold it, so the row keeps its hash. A view into labels.
+[[nodiscard]] std::optional<std::string_view> LabelNameAt(std::span<const uint8_t> labels,
+                                                          const LanguagePositions& positions,
+                                                          uint32_t i);
+
+// One element per entry of the document, as LabelNameAt gives it.
 [[nodiscard]] std::vector<std::optional<std::string>> ReadLabelNames(
     std::span<const uint8_t> labels, const LanguagePositions& positions, uint32_t entryCount);
 

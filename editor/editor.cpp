@@ -88,8 +88,21 @@ LanguageFileCheck Editor::ReadDocument(const std::string& path) {
 void Editor::ListEntries() {
     EntryList& list = seams_.list;
     const LanguageFileView view(fileBytes);
+    // The labels go into the rows as they are made: setting them afterwards would rewrite every
+    // row and leave its first label behind.
+    const bool hasLabels = FileExists(FolderOf(documentPath) + kLabelsFileName);
+    std::vector<uint8_t> labelBytes;
+    if (hasLabels) {
+        try {
+            labelBytes = ReadLabelsFile();
+        } catch (const std::exception&) {
+            // No room for the labels: the rows keep their hashes, as without a Labels.bin.
+        }
+    }
+    const LanguagePositions positions{tablePos, poolPos};
     // An accepted file holds its whole entry table, so the count fits a row number.
     const auto count = static_cast<int>(header.entryCount);
+    std::string label;
     for (int i = 0; i < count; ++i) {
         const auto entry = static_cast<uint32_t>(i);
         list.InsertRow(std::to_string(i + 1), i);
@@ -98,10 +111,25 @@ void Editor::ListEntries() {
             MapFileToShown(charTable, text);
         }
         list.SetCellText(text, kColumnValue, i);
+        const auto name =
+            labelBytes.empty() ? std::nullopt : LabelNameAt(labelBytes, positions, entry);
+        if (name) {
+            try {
+                label.assign(*name);
+                list.SetCellText(label, kColumnLabel, i);
+                continue;
+            } catch (const std::exception&) {
+                // No room for the labels: this row and the ones after it keep their hashes.
+                labelBytes.clear();
+                labelBytes.shrink_to_fit();
+            }
+        }
         list.SetCellText(Hex(view.Entry(entry).hash), kColumnLabel, i);
     }
     list.AutoSizeColumns();
-    LoadLabels();
+    if (hasLabels) {
+        list.SetColumnWidth(kColumnLabel, 200);
+    }
 }
 
 void Editor::OpenFile() {
@@ -155,29 +183,8 @@ void Editor::OpenFile() {
     seams_.window.EnableApply(true);
 }
 
-void Editor::LoadLabels() {
-    if (!FileExists(FolderOf(documentPath) + kLabelsFileName)) {
-        return;
-    }
-    try {
-        // Rows whose label lies outside the file keep their hash.
-        const auto labels = ReadLabels();
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            if (labels[i]) {
-                seams_.list.SetCellText(*labels[i], kColumnLabel, static_cast<int>(i));
-            }
-        }
-    } catch (const std::exception&) {
-        // No room for the labels: the rows keep their hashes, as without a Labels.bin.
-    }
-    seams_.list.SetColumnWidth(kColumnLabel, 200);
-}
-
-std::vector<std::optional<std::string>> Editor::ReadLabels() const {
+std::vector<uint8_t> Editor::ReadLabelsFile() const {
     const std::string path = FolderOf(documentPath) + kLabelsFileName;
-    if (!FileExists(path)) {
-        return {};
-    }
     // A Labels.bin of 2 GB or more cannot be sized and leaves every hash in place.
     std::vector<uint8_t> bytes;
     const int32_t size = QueryFileSize(path);
@@ -187,7 +194,15 @@ std::vector<std::optional<std::string>> Editor::ReadLabels() const {
             bytes.clear();
         }
     }
-    return ReadLabelNames(bytes, LanguagePositions{tablePos, poolPos}, header.entryCount);
+    return bytes;
+}
+
+std::vector<std::optional<std::string>> Editor::ReadLabels() const {
+    if (!FileExists(FolderOf(documentPath) + kLabelsFileName)) {
+        return {};
+    }
+    return ReadLabelNames(ReadLabelsFile(), LanguagePositions{tablePos, poolPos},
+                          header.entryCount);
 }
 
 bool Editor::LoadCharTable() {
