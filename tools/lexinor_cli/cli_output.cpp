@@ -2,9 +2,33 @@
 #include "core/file_problem.h"
 #include "tools/lexinor_cli/cli.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace lexinor::cli {
+namespace {
+
+// What is left to read of a stream that is a regular file (standard input redirected from
+// one); 0 for a pipe or a terminal, whose length is not known before it ends.
+uint64_t RegularFileRest(std::FILE* stream) {
+#ifdef _WIN32
+    struct _stati64 info {};
+    const bool known = _fstati64(_fileno(stream), &info) == 0 && (info.st_mode & _S_IFREG) != 0;
+#else
+    struct stat info {};
+    const bool known = fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode);
+#endif
+    if (!known) {
+        return 0;
+    }
+    const long at = std::ftell(stream);
+    return at >= 0 && info.st_size > at ? static_cast<uint64_t>(info.st_size - at) : 0;
+}
+
+}  // namespace
 
 bool WriteOut(std::FILE* stream, std::span<const uint8_t> bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
@@ -25,20 +49,54 @@ void Complain(const std::string& text) {
 }
 
 StreamRead ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes, std::size_t maxSize) {
+    // Read into blocks, joined once the length is known: a vector grown by doubling would hold
+    // up to three times the input at its last step. A file's length is known before, so its
+    // first block holds it whole and is handed over as it is.
+    constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    const uint64_t rest = RegularFileRest(stream);
+    std::size_t next = rest > 0 && rest <= maxSize ? static_cast<std::size_t>(rest) : kBlockSize;
+    std::vector<std::vector<uint8_t>> blocks;
+    std::size_t total = 0;
     uint8_t buffer[65536];
-    std::size_t n = 0;
     try {
-        while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
-            if (n > maxSize - bytes.size()) {
+        for (;;) {
+            // Read before a new block is made: a file that filled its block ends with no more.
+            const bool full = blocks.empty() || blocks.back().size() == blocks.back().capacity();
+            const std::size_t room =
+                full ? sizeof buffer
+                     : std::min(sizeof buffer, blocks.back().capacity() - blocks.back().size());
+            const std::size_t n = std::fread(buffer, 1, room, stream);
+            if (n == 0) {
+                break;
+            }
+            if (n > maxSize - total) {
                 bytes.clear();
                 return StreamRead::TooLarge;
             }
-            bytes.insert(bytes.end(), buffer, buffer + n);
+            if (full) {
+                blocks.emplace_back().reserve(std::max(next, n));
+                next = kBlockSize;
+            }
+            blocks.back().insert(blocks.back().end(), buffer, buffer + n);
+            total += n;
+        }
+        if (std::ferror(stream) != 0) {
+            return StreamRead::Failed;
+        }
+        if (blocks.size() == 1) {
+            bytes = std::move(blocks.front());
+            return StreamRead::Read;
+        }
+        bytes.clear();
+        bytes.reserve(total);
+        for (std::vector<uint8_t>& block : blocks) {
+            bytes.insert(bytes.end(), block.begin(), block.end());
+            block = {};
         }
     } catch (const std::exception&) {
         return StreamRead::Failed;  // no room for it: as a stream that cannot be read
     }
-    return std::ferror(stream) == 0 ? StreamRead::Read : StreamRead::Failed;
+    return StreamRead::Read;
 }
 
 std::string FileError(const std::string& path, const std::string& reason,
