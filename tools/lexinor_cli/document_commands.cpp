@@ -85,16 +85,26 @@ int Find(Session& session, const std::string& path, const std::string& query, bo
         query.empty() ? std::vector<int>()
                       : FindMatchingRows(list, tsv ? query : query.substr(0, kFindQueryLimit));
     std::string out;
+    bool written = true;
     if (tsv) {
+        // Written as it goes: every row may match.
+        constexpr std::size_t kPiece = 1 << 16;
         for (const int row : rows) {
             out += EscapeTsvField(list.GetCellText(kColumnId, row)) + "\t" +
                    EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "\t" +
                    EscapeTsvField(list.GetCellText(kColumnValue, row)) + "\n";
+            if (out.size() >= kPiece) {
+                written = WriteOut(stdout, out);
+                out.clear();
+                if (!written) {
+                    break;
+                }
+            }
         }
     } else {
         out = FindButtonResult(list, session.UiText("RecordsFound"), query);
     }
-    if (!WriteOut(stdout, out)) {
+    if (!written || !WriteOut(stdout, out)) {
         Complain("cannot write to standard output");
         return kExitFailed;
     }
