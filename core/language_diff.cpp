@@ -1,45 +1,37 @@
 #include "core/language_diff.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 namespace lexinor {
 namespace {
 
-// Entries with the same hash chained in file order: first[hash], then next[i].
-struct HashChains {
-    std::unordered_map<uint32_t, uint32_t> first;
-    std::vector<uint32_t> next;
-};
-
-HashChains ChainsOf(const LanguageFileView& file) {
+// Every entry as its hash above its index, sorted: by hash, and in file order within a hash.
+// A sorted array of 8 bytes per entry, where maps of hashes took some 40 bytes per entry each.
+std::vector<uint64_t> ByHash(const LanguageFileView& file) {
     const uint32_t count = file.EntryCount();
-    HashChains chains;
-    chains.first.reserve(count);
-    chains.next.assign(count, kNoEntry);
-    std::unordered_map<uint32_t, uint32_t> last;
-    last.reserve(count);
+    std::vector<uint64_t> keys(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t hash = file.Entry(i).hash;
-        const auto [at, inserted] = last.try_emplace(hash, i);
-        if (inserted) {
-            chains.first.emplace(hash, i);
-        } else {
-            chains.next[at->second] = i;
-            at->second = i;
-        }
+        keys[i] = uint64_t{file.Entry(i).hash} << 32 | i;
     }
-    return chains;
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+uint32_t HashOf(uint64_t key) {
+    return static_cast<uint32_t>(key >> 32);
+}
+uint32_t IndexOf(uint64_t key) {
+    return static_cast<uint32_t>(key);
 }
 
 }  // namespace
 
 std::vector<uint32_t> OccurrencesOf(const LanguageFileView& file) {
-    const uint32_t count = file.EntryCount();
-    std::vector<uint32_t> occurrences(count);
-    std::unordered_map<uint32_t, uint32_t> seen;
-    seen.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        occurrences[i] = seen[file.Entry(i).hash]++;
+    const std::vector<uint64_t> keys = ByHash(file);
+    std::vector<uint32_t> occurrences(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const bool sameHash = k > 0 && HashOf(keys[k - 1]) == HashOf(keys[k]);
+        occurrences[IndexOf(keys[k])] = sameHash ? occurrences[IndexOf(keys[k - 1])] + 1 : 0;
     }
     return occurrences;
 }
@@ -48,17 +40,25 @@ EntryMatch MatchEntries(const LanguageFileView& a, const LanguageFileView& b) {
     EntryMatch match;
     match.bOfA.assign(a.EntryCount(), kNoEntry);
     match.aOfB.assign(b.EntryCount(), kNoEntry);
-    HashChains chains = ChainsOf(a);
-    // Walking B in order, each hash's chain in A is used up one entry at a time.
-    for (uint32_t j = 0; j < b.EntryCount(); ++j) {
-        const auto at = chains.first.find(b.Entry(j).hash);
-        if (at == chains.first.end() || at->second == kNoEntry) {
-            continue;
+    const std::vector<uint64_t> inA = ByHash(a);
+    const std::vector<uint64_t> inB = ByHash(b);
+    // Both in hash order, file order within a hash: the k-th entry with a hash in A meets the
+    // k-th with that hash in B.
+    std::size_t x = 0;
+    std::size_t y = 0;
+    while (x < inA.size() && y < inB.size()) {
+        const uint32_t hashA = HashOf(inA[x]);
+        const uint32_t hashB = HashOf(inB[y]);
+        if (hashA < hashB) {
+            ++x;
+        } else if (hashB < hashA) {
+            ++y;
+        } else {
+            match.bOfA[IndexOf(inA[x])] = IndexOf(inB[y]);
+            match.aOfB[IndexOf(inB[y])] = IndexOf(inA[x]);
+            ++x;
+            ++y;
         }
-        const uint32_t i = at->second;
-        at->second = chains.next[i];
-        match.aOfB[j] = i;
-        match.bOfA[i] = j;
     }
     return match;
 }
