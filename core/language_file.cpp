@@ -181,4 +181,34 @@ BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes, const EntryT
     return BuildResult::Built;
 }
 
+bool DropTextPool(std::vector<uint8_t>& fileBytes) {
+    if (fileBytes.size() < kLanguageHeaderSize) {
+        return false;
+    }
+    const LanguageFileHeader header = ReadLanguageHeader(fileBytes);
+    const uint64_t poolPos = PositionsOf(header).poolPos;
+    const uint64_t size = fileBytes.size();
+    // The header must survive whole, and the trailing data must not begin inside what is kept.
+    if (poolPos < kLanguageHeaderSize || poolPos > size || header.chunkSize < poolPos) {
+        return false;
+    }
+    const uint64_t trailingFrom = std::min<uint64_t>(header.chunkSize, size);
+    if (trailingFrom == poolPos) {
+        return false;
+    }
+    const auto keep = static_cast<std::ptrdiff_t>(poolPos);
+    const auto from = static_cast<std::ptrdiff_t>(trailingFrom);
+    // A fresh buffer: shrinking the old one in place would keep its room.
+    std::vector<uint8_t> kept;
+    kept.reserve(static_cast<std::size_t>(poolPos + (size - trailingFrom)));
+    kept.insert(kept.end(), fileBytes.begin(), fileBytes.begin() + keep);
+    kept.insert(kept.end(), fileBytes.begin() + from, fileBytes.end());
+    // chunkSize is at least poolPos here, so poolPos fits its 32 bits.
+    if (!PutU32(kept, 4, static_cast<uint32_t>(poolPos))) {
+        return false;
+    }
+    fileBytes.swap(kept);
+    return true;
+}
+
 }  // namespace lexinor

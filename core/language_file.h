@@ -128,4 +128,12 @@ using EntryTextSource = std::function<void(uint32_t entry, std::string& text)>;
                                                  std::vector<uint8_t>& image,
                                                  const std::array<uint8_t, 256>* poolMap = nullptr);
 
+// Cuts the bytes of an accepted file down to what building an image takes from them: the
+// bytes before poolPos, then the trailing data, with chunkSize pointing at it. An image built
+// from the result equals, byte for byte, one built from the whole file for any texts. The
+// bytes stay whole when the save would take more of them (a chunkSize before poolPos makes the
+// table and header trailing data) or when there is no pool to drop. True when they were cut;
+// the old buffer is then freed.
+bool DropTextPool(std::vector<uint8_t>& fileBytes);
+
 }  // namespace lexinor

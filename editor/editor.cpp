@@ -175,6 +175,12 @@ void Editor::OpenFile() {
         return;
     }
     list.SetRedraw(true);
+    // The rows hold the texts now; a save takes nothing else from the pool.
+    try {
+        DropTextPool(fileBytes);
+    } catch (const std::exception&) {
+        // No room for the smaller copy: the whole file serves the save as well.
+    }
 
     seams_.status.SetText(GetUiText("Info_Loaded"), 0);
     seams_.status.SetText(GetUiText("Records") + ": " + std::to_string(header.entryCount), 2);

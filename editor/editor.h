@@ -78,8 +78,10 @@ public:
     bool tableLoaded = false;
     CharTable charTable;
     std::string documentPath;
+    // The file as read; once its entries are listed, only what a save takes from it (the
+    // bytes before the pool and the trailing data).
     std::vector<uint8_t> fileBytes;
-    uint32_t fileSize = 0;
+    uint32_t fileSize = 0;  // the length of the file as read
     LanguageFileHeader header;
     int32_t selectedRow = 0;
     uint64_t tablePos = 0;

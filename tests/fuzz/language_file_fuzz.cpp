@@ -1,5 +1,5 @@
 // Language file reader: acceptance, every entry, and an image built from the texts read,
-// which must read back to the same texts.
+// which must read back to the same texts and must not change when the pool is dropped first.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -21,8 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         texts.emplace_back(view.Text(i));
     }
     std::vector<uint8_t> file(bytes.begin(), bytes.end());
+    std::vector<uint8_t> cut(bytes.begin(), bytes.end());
+    (void)lexinor::DropTextPool(cut);
     std::vector<uint8_t> image;
-    if (lexinor::BuildLanguageImage(file, texts, image) != lexinor::BuildResult::Built) {
+    std::vector<uint8_t> imageFromCut;
+    const lexinor::BuildResult built = lexinor::BuildLanguageImage(file, texts, image);
+    if (lexinor::BuildLanguageImage(cut, texts, imageFromCut) != built || imageFromCut != image) {
+        std::abort();
+    }
+    if (built != lexinor::BuildResult::Built) {
         return 0;
     }
     if (lexinor::CheckLanguageFile(image) != lexinor::LanguageFileCheck::Accepted) {

@@ -231,5 +231,80 @@ TEST(LanguageFile, ChunkSizeBeyondTheFileGivesNoTrailingData) {
     EXPECT_EQ(image, TwoEntryExample().Build());
 }
 
+struct DropCase {
+    const char* reason;
+    std::vector<uint8_t> bytes;
+    std::size_t keptSize;  // the size once cut; the whole size when the bytes must stay whole
+};
+
+std::vector<uint8_t> ExampleWith(std::vector<uint8_t> trailing, int64_t chunkSize = -1) {
+    auto f = TwoEntryExample();
+    f.trailing = std::move(trailing);
+    f.chunkSizeOverride = chunkSize;
+    return f.Build();
+}
+
+// Whatever is dropped, a save must not see the difference: the image (and the result) built
+// from the cut bytes equals the one built from the whole file, for every text set.
+TEST(LanguageFile, DroppingThePoolChangesNoImage) {
+    LanguageFixture gap = TwoEntryExample();
+    gap.tableOffset = 20;
+    gap.gap = {9, 8, 7, 6, 5, 4, 3, 2};
+    gap.trailing = {0xAA, 0, 0xBB};
+    LanguageFixture noEntries;
+    noEntries.texts = {"pool", "of nothing"};
+    const std::vector<uint8_t> example = ExampleWith({});
+    const std::vector<DropCase> cases = {
+        {"no trailing data", ExampleWith({}), 40},
+        {"trailing data", ExampleWith({1, 2, 0, 3}), 44},
+        {"chunkSize beyond the end", ExampleWith({1, 2}, 0xfffffff0u), 40},
+        {"chunkSize at the file's end plus one", ExampleWith({}, 46), 40},
+        {"chunkSize equal to poolPos: no pool to drop", ExampleWith({}, 40), 45},
+        {"chunkSize inside the pool", ExampleWith({7}, 42), 44},
+        {"chunkSize before poolPos", ExampleWith({}, 37), 45},
+        {"chunkSize 0", ExampleWith({5}, 0), 46},
+        {"uninterpreted bytes and trailing data", gap.Build(), 44 + 3},
+        {"texts outside the file", WithU32(WithU32(ExampleWith({4}), 28, 1000), 36, 0xffffffffu),
+         41},
+        {"entryCount 0 with a pool", noEntries.Build(), 24},
+        {"entryCount 0, table over the header", WithU32(noEntries.Build(), 16, 0), 40},
+        {"entryCount 0, table past the end", WithU32(noEntries.Build(), 16, 0xfffffff8u), 40},
+        {"header only", WithU32(std::vector<uint8_t>(example.begin(), example.begin() + 20), 12, 0),
+         20},
+    };
+    std::array<uint8_t, 256> map{};
+    for (int b = 0; b < 256; ++b) {
+        map[static_cast<std::size_t>(b)] = static_cast<uint8_t>(b == 'A' ? 0x80 : b);
+    }
+    const std::vector<std::vector<std::string>> textSets = {
+        {}, {"A", "BC"}, {"a longer text", ""}, {"x", "y", "z"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<uint8_t> cut = c.bytes;
+        const uint8_t* before = cut.data();
+        EXPECT_EQ(DropTextPool(cut), c.keptSize != c.bytes.size());
+        ASSERT_EQ(cut.size(), c.keptSize);
+        if (c.keptSize != c.bytes.size()) {
+            EXPECT_NE(cut.data(), before);  // a new buffer, so the old one's room is freed
+            EXPECT_EQ(cut.capacity(), cut.size());
+        }
+        for (const auto& texts : textSets) {
+            for (const auto* poolMap : {static_cast<const std::array<uint8_t, 256>*>(nullptr),
+                                        static_cast<const std::array<uint8_t, 256>*>(&map)}) {
+                std::vector<uint8_t> whole = c.bytes;
+                std::vector<uint8_t> fromWhole;
+                std::vector<uint8_t> fromCut;
+                // Twice, as a document saves twice from the same template.
+                for (int save = 0; save < 2; ++save) {
+                    const BuildResult a = BuildLanguageImage(whole, texts, fromWhole, poolMap);
+                    const BuildResult b = BuildLanguageImage(cut, texts, fromCut, poolMap);
+                    ASSERT_EQ(a, b) << texts.size() << " texts, save " << save;
+                    EXPECT_EQ(fromWhole, fromCut) << texts.size() << " texts, save " << save;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lexinor

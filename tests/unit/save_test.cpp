@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/file_functions.h"
+#include "core/language_file.h"
 #include "core/replace_file.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/language_fixture.h"
@@ -37,6 +38,29 @@ TEST(SaveTest, TrailingDataAfterAShortChunkFollowsTheNewPool) {
     ASSERT_EQ(expected.size(), 53u);
     EXPECT_EQ(ReadBytes(path), expected);
     EXPECT_EQ(ReadBytes(path + ".bak"), bytes);
+}
+
+TEST(SaveTest, AnOpenDocumentKeepsOnlyWhatItsSavesTake) {
+    EditorFixture f;
+    auto bytes = TwoEntryExample();
+    bytes[4] = 43;  // chunkSize: inside the pool, so its last two bytes are trailing data
+    bytes.insert(bytes.end(), {0xEE, 0, 0xDD});
+    const std::string path = f.OpenBytes(bytes);
+    EXPECT_EQ(f.Column(kColumnValue), (std::vector<std::string>{"A", "BC"}));
+    EXPECT_EQ(f.editor.fileBytes.size(), 40u + 5u);  // header and table, then the trailing data
+    EXPECT_EQ(f.editor.fileSize, 48u);               // still the file as read
+
+    f.Activate(1);
+    f.Apply("new");
+    std::vector<uint8_t> whole = bytes;
+    std::vector<uint8_t> expected;
+    ASSERT_EQ(BuildLanguageImage(whole, std::vector<std::string>{"A", "new"}, expected),
+              BuildResult::Built);
+    for (int save = 0; save < 2; ++save) {
+        f.Save();
+        EXPECT_EQ(f.status.Part(0), Ui("Info_SaveOK"));
+        EXPECT_EQ(ReadBytes(path), expected);
+    }
 }
 
 TEST(SaveTest, AnEditMovesTheNextTextAndASecondSaveBacksUpTheFirst) {
