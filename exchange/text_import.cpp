@@ -41,12 +41,11 @@ uint32_t ParseEntryId(std::string_view cell) {
     return value > UINT32_MAX ? 0 : static_cast<uint32_t>(value);
 }
 
-ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes) {
-    ImportPlan plan;
-    plan.refused = FileProblem(TextOf(bytes));
-    if (plan.Refused()) {
-        return plan;
-    }
+namespace {
+
+// Line is the type of the per-entry line index: wide enough for every line of the bytes.
+template <typename Line>
+void PlanRows(const EntryList& list, std::span<const uint8_t> bytes, ImportPlan& plan) {
     // The list's row of each entry number; the user may have sorted it by any column.
     const int rows = list.GetRowCount();
     const auto entries = static_cast<std::size_t>(rows);
@@ -57,7 +56,7 @@ ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes)
             rowOf[id] = r;
         }
     }
-    std::vector<std::size_t> lineOf(entries + 1, 0);  // the line that gave the entry its row
+    std::vector<Line> lineOf(entries + 1, 0);  // the line that gave the entry its row
     // At most one change per entry; room never touched costs nothing, growing would hold the
     // changes twice.
     plan.changes.reserve(entries);
@@ -82,11 +81,13 @@ ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes)
         if (problem != ImportProblem::None) {
             if (plan.rowsNotUsed++ == 0) {
                 plan.firstUnusedRow = {problem, row.line, std::string(row.cells[kColumnId]),
-                                       problem == ImportProblem::DuplicateId ? lineOf[id] : 0};
+                                       problem == ImportProblem::DuplicateId
+                                           ? static_cast<std::size_t>(lineOf[id])
+                                           : 0};
             }
             return;
         }
-        lineOf[id] = row.line;
+        lineOf[id] = static_cast<Line>(row.line);
         ++plan.rowsUsed;
         const std::string_view text = row.cells[kColumnValue];
         if (list.GetCellText(kColumnValue, rowOf[id]) != text) {
@@ -98,6 +99,24 @@ ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes)
         if (rowOf[id] >= 0 && lineOf[id] == 0 && plan.entriesWithoutRow++ == 0) {
             plan.firstMissingEntry = {ImportProblem::MissingEntry, 0, std::to_string(id), 0};
         }
+    }
+}
+
+}  // namespace
+
+ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes) {
+    ImportPlan plan;
+    plan.refused = FileProblem(TextOf(bytes));
+    if (plan.Refused()) {
+        return plan;
+    }
+    // Every line after the first begins after a byte of its own, so no line number exceeds the
+    // size plus one: below 4 GB (every file the tools read) 32 bits hold each entry's line at
+    // half the room; a larger span still gets exact 64-bit lines.
+    if (bytes.size() < UINT32_MAX) {
+        PlanRows<uint32_t>(list, bytes, plan);
+    } else {
+        PlanRows<uint64_t>(list, bytes, plan);
     }
     return plan;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -388,6 +389,31 @@ TEST_F(LexinorCli, DryRunPrintsEachChangeAndWritesNothing) {
     EXPECT_EQ(r.code, 1);
     EXPECT_CONTAINS(r.err, "no line gives entry ID 2");
     EXPECT_TRUE(r.out.empty());
+}
+
+// A listing far longer than one piece of output, from a file whose lines run backwards: every
+// change once, in entry order.
+TEST_F(LexinorCli, DryRunListsManyChangesInEntryOrder) {
+    constexpr uint32_t kEntries = 3000;
+    test::LanguageFixture f;
+    std::string in;
+    std::string expected;
+    for (uint32_t i = 0; i < kEntries; ++i) {
+        f.hashes.push_back(0x1000 + i);
+        f.texts.push_back("text number " + std::to_string(i) + " as it stands in the file");
+    }
+    for (uint32_t i = kEntries; i-- > 0;) {
+        char hash[16];
+        std::snprintf(hash, sizeof hash, "%x", static_cast<unsigned>(0x1000 + i));
+        in += std::to_string(i + 1) + "\t" + hash + "\tchanged " + std::to_string(i) + "\r\n";
+        expected.insert(0, std::to_string(i + 1) + "\t" + hash + "\t" + f.texts[i] + "\tchanged " +
+                               std::to_string(i) + "\n");
+    }
+    const std::string file = Write("lang.bin", f.Build());
+    const Result r = Run({"import", "--dry-run", file, "-"}, in);
+    EXPECT_EQ(r.code, 0) << r.err;
+    ASSERT_GT(r.out.size(), std::size_t{2} << 16);
+    EXPECT_EQ(r.out, expected);
 }
 
 // An import or set that changes no text saves nothing, so the .bak keeps the older file.

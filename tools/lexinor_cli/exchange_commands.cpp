@@ -228,22 +228,37 @@ struct ImportArguments {
 // Prints what the import would change, one entry a line in entry order.
 void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& encoding) {
     const TableEntryList& list = session.list();
-    std::vector<std::pair<uint32_t, const TextChange*>> changes;
-    changes.reserve(plan.changes.size());
-    for (const TextChange& change : plan.changes) {
-        changes.emplace_back(ParseEntryId(list.GetCellText(kColumnId, change.row)), &change);
+    // Entry numbers and the order of the changes, 4 bytes each: the listing of every entry of a
+    // large file must not hold a copy of the plan.
+    std::vector<uint32_t> idOf(plan.changes.size());
+    std::vector<uint32_t> order(plan.changes.size());
+    for (std::size_t k = 0; k < plan.changes.size(); ++k) {
+        idOf[k] = ParseEntryId(list.GetCellText(kColumnId, plan.changes[k].row));
+        order[k] = static_cast<uint32_t>(k);
     }
-    std::sort(changes.begin(), changes.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(order.begin(), order.end(),
+              [&idOf](uint32_t a, uint32_t b) { return idOf[a] < idOf[b]; });
+    Release(idOf);
     const auto show = [&](std::string_view text) {
         const std::string escaped = EscapeTsvField(text);
         return encoding.Utf8() ? ToUtf8ForDisplay(escaped, encoding.codePage) : escaped;
     };
+    // Written a piece at a time, so the listing is never held whole.
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
     std::string out;
-    for (const auto& [id, change] : changes) {
-        out += show(list.GetCellText(kColumnId, change->row)) + "\t" +
-               show(list.GetCellText(kColumnLabel, change->row)) + "\t" +
-               show(list.GetCellText(kColumnValue, change->row)) + "\t" + show(change->text) + "\n";
+    out.reserve(2 * kPiece);
+    for (const uint32_t k : order) {
+        const TextChange& change = plan.changes[k];
+        out += show(list.GetCellText(kColumnId, change.row)) + "\t" +
+               show(list.GetCellText(kColumnLabel, change.row)) + "\t" +
+               show(list.GetCellText(kColumnValue, change.row)) + "\t" + show(change.text) + "\n";
+        if (out.size() >= kPiece) {
+            if (!WriteOut(stdout, out)) {
+                Complain("cannot write to standard output");
+                return;
+            }
+            out.clear();
+        }
     }
     if (!WriteOut(stdout, out)) {
         Complain("cannot write to standard output");
