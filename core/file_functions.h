@@ -6,9 +6,11 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace lexinor {
 
@@ -64,7 +66,15 @@ bool RemoveFile(const std::string& path);
 // old or the whole new content. The target keeps its permissions (its read-only attribute is
 // cleared); a symlink is followed and the file it points to is replaced in that file's folder.
 // A target that is no regular file (folder, FIFO, device) is refused without being opened.
-enum class ReplaceStatus { Replaced, NotRegularFile, TempCreateFailed, WriteFailed, ReplaceFailed };
+// ProducerFailed: the producer of the content gave up (see ContentProducer); the caller knows why.
+enum class ReplaceStatus {
+    Replaced,
+    NotRegularFile,
+    TempCreateFailed,
+    WriteFailed,
+    ReplaceFailed,
+    ProducerFailed,
+};
 
 struct ReplaceOptions {
     // The previous content ends up in path + ".bak"; an older .bak is replaced only once the new
@@ -79,6 +89,57 @@ struct ReplaceResult {
     [[nodiscard]] bool ok() const { return status == ReplaceStatus::Replaced; }
 };
 
+// Takes a content piece by piece, in order.
+class ContentSink {
+public:
+    virtual ~ContentSink() = default;
+    // False once the content can no longer be taken (a write failed): later pieces are dropped,
+    // and the producer may still go on, to find out whether it would have failed itself.
+    virtual bool Append(std::span<const uint8_t> bytes) = 0;
+    bool Append(std::string_view text) {
+        return Append(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
+};
+
+// Hands a whole content to the sink in pieces of any size. False when it cannot give the
+// whole content (a text that cannot be converted, found half way): the replace then leaves the
+// target as it was and gives ProducerFailed, even when a write failed too. A producer may
+// throw; the temporary file is removed and the exception passed on.
+using ContentProducer = std::function<bool(ContentSink&)>;
+
+// Counts the bytes, keeps none.
+class CountingSink final : public ContentSink {
+public:
+    bool Append(std::span<const uint8_t> bytes) override {
+        size_ += bytes.size();
+        return true;
+    }
+    using ContentSink::Append;
+    [[nodiscard]] uint64_t Size() const { return size_; }
+
+private:
+    uint64_t size_ = 0;
+};
+
+// Appends to a string.
+class StringSink final : public ContentSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    bool Append(std::span<const uint8_t> bytes) override {
+        out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return true;
+    }
+    using ContentSink::Append;
+
+private:
+    std::string& out_;
+};
+
+[[nodiscard]] ReplaceResult ReplaceFileContents(const std::string& path,
+                                                const ContentProducer& produce,
+                                                const ReplaceOptions& options = {});
+// The whole content at once: a producer that hands it over in one piece.
 [[nodiscard]] ReplaceResult ReplaceFileContents(const std::string& path,
                                                 std::span<const uint8_t> bytes,
                                                 const ReplaceOptions& options = {});

@@ -61,6 +61,52 @@ uint32_t NextReplaceToken() {
     return static_cast<uint32_t>(Mix(seed ^ Mix(now + counter.fetch_add(1))));
 }
 
+bool ReplaceWriteSink::WriteOut(const uint8_t* bytes, std::size_t length) {
+    failed_ = failed_ || (length > 0 && !write_(bytes, length));
+    return !failed_;
+}
+
+bool ReplaceWriteSink::Append(std::span<const uint8_t> bytes) {
+    if (failed_) {
+        return false;
+    }
+    if (gathered_.size() + bytes.size() <= kReplaceWriteSize) {
+        if (gathered_.capacity() == 0) {
+            gathered_.reserve(kReplaceWriteSize);
+        }
+        gathered_.insert(gathered_.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    // What is gathered goes first, so that the order stays; a large piece is not copied.
+    const bool ok = WriteOut(gathered_.data(), gathered_.size());
+    gathered_.clear();
+    if (!ok) {
+        return false;
+    }
+    if (bytes.size() >= kReplaceWriteSize) {
+        return WriteOut(bytes.data(), bytes.size());
+    }
+    gathered_.insert(gathered_.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+bool ReplaceWriteSink::Finish() {
+    const bool ok = !failed_ && WriteOut(gathered_.data(), gathered_.size());
+    gathered_.clear();
+    return ok;
+}
+
+ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
+                                  const ReplaceOptions& options) {
+    return ReplaceFileContents(
+        path,
+        [bytes](ContentSink& sink) {
+            sink.Append(bytes);
+            return true;  // a failed write is the replace's to report
+        },
+        options);
+}
+
 std::string FolderOf(const std::string& path) {
     std::size_t end = path.size();
     while (end > 0 && !IsSeparator(path[end - 1])) {

@@ -2,8 +2,11 @@
 // What both implementations of ReplaceFileContents share: the temporary names and the seam
 // through which tests make single steps fail or choose the names.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/file_functions.h"
 
@@ -40,6 +43,28 @@ inline constexpr int kReplaceTempAttempts = 32;
 
 // The folder part of a path, with its trailing separator; empty for a bare name.
 [[nodiscard]] std::string FolderOf(const std::string& path);
+
+// The sink a replace hands its producer: small pieces gathered into writes of
+// kReplaceWriteSize bytes, larger ones written as they come. After the first failed write,
+// every later piece is dropped.
+inline constexpr std::size_t kReplaceWriteSize = std::size_t{1} << 19;
+class ReplaceWriteSink final : public ContentSink {
+public:
+    // Writes all the bytes, or gives false.
+    using Write = std::function<bool(const uint8_t* bytes, std::size_t length)>;
+    explicit ReplaceWriteSink(Write write) : write_(std::move(write)) {}
+    bool Append(std::span<const uint8_t> bytes) override;
+    using ContentSink::Append;
+    // Writes what is still gathered; false when any write failed.
+    [[nodiscard]] bool Finish();
+
+private:
+    bool WriteOut(const uint8_t* bytes, std::size_t length);
+
+    Write write_;
+    std::vector<uint8_t> gathered_;
+    bool failed_ = false;
+};
 
 // The result of a replace that stopped at a step, with the system's error code.
 [[nodiscard]] inline ReplaceResult ReplaceFailure(ReplaceStatus status, int systemError) {

@@ -199,9 +199,10 @@ bool Checked(ReplaceStep step, bool succeeded, int& error) {
     return true;
 }
 
-// Creates a file of its own next to target (never opening anything already there), writes the
-// bytes, flushes and closes it. On success tempPath names it; on failure nothing is left.
-ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t> bytes, mode_t mode,
+// Creates a file of its own next to target (never opening anything already there), writes what
+// the producer gives, flushes and closes it. On success tempPath names it; on failure nothing
+// is left.
+ReplaceResult WriteTemporary(const std::string& target, const ContentProducer& produce, mode_t mode,
                              std::string& tempPath) {
     int fd = -1;
     int error = EEXIST;
@@ -222,10 +223,36 @@ ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t>
     // The umask must not change the permissions the target had.
     static_cast<void>(::fchmod(fd, mode));
 
+    int writeError = 0;
+    ReplaceWriteSink sink([fd, &writeError](const uint8_t* bytes, std::size_t length) {
+        if (WriteAll(fd, bytes, length)) {
+            return true;
+        }
+        writeError = errno;
+        return false;
+    });
+    bool produced = false;
+    bool written = false;
+    try {
+        produced = produce(sink);
+        written = produced && sink.Finish();
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        throw;
+    }
+    if (!produced) {
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        return ReplaceFailure(ReplaceStatus::ProducerFailed, 0);
+    }
     error = 0;
-    const bool flushed =
-        Checked(ReplaceStep::Write, WriteAll(fd, bytes.data(), bytes.size()), error) &&
-        Checked(ReplaceStep::Flush, ::fsync(fd) == 0, error);
+    if (const int injected = InjectedReplaceFailure(ReplaceStep::Write)) {
+        error = injected;
+    } else if (!written) {
+        error = writeError;
+    }
+    const bool flushed = error == 0 && Checked(ReplaceStep::Flush, ::fsync(fd) == 0, error);
     const bool closed = ::close(fd) == 0;
     if (!flushed || !Checked(ReplaceStep::Close, closed, error)) {
         ::unlink(tempPath.c_str());
@@ -260,28 +287,31 @@ std::string LinkBackup(const std::string& target, mode_t mode) {
     if (fd < 0) {
         return {};
     }
-    std::vector<uint8_t> old;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    try {
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Copied a chunk at a time: the old content is never held whole.
+    const auto copy = [fd](ContentSink& sink) {
         uint8_t chunk[65536];
-        ssize_t n = 0;
-        while (ok && (n = ::read(fd, chunk, sizeof chunk)) != 0) {
-            if (n < 0) {
-                ok = errno == EINTR;
+        while (true) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) {
                 continue;
             }
-            old.insert(old.end(), chunk, chunk + n);
+            if (n <= 0) {
+                return n == 0;
+            }
+            sink.Append(std::span<const uint8_t>(chunk, static_cast<std::size_t>(n)));
         }
+    };
+    std::string name;
+    bool ok = false;
+    try {
+        ok = regular && WriteTemporary(target, copy, mode, name).ok();
     } catch (...) {
         ok = false;
     }
     ::close(fd);
-    std::string name;
-    if (!ok || !WriteTemporary(target, old, mode, name).ok()) {
-        return {};
-    }
-    return name;
+    return ok ? name : std::string();
 }
 
 void SyncFolder(const std::string& target) {
@@ -296,7 +326,7 @@ void SyncFolder(const std::string& target) {
 
 }  // namespace
 
-ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
+ReplaceResult ReplaceFileContents(const std::string& path, const ContentProducer& produce,
                                   const ReplaceOptions& options) {
     std::string target = path;
     int error = 0;
@@ -319,7 +349,7 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8
     }
 
     std::string temp;
-    if (ReplaceResult written = WriteTemporary(target, bytes, mode, temp); !written.ok()) {
+    if (ReplaceResult written = WriteTemporary(target, produce, mode, temp); !written.ok()) {
         return written;
     }
     // Root may write files of others: they keep their owner.

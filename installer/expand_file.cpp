@@ -92,6 +92,7 @@ ExpandFileResult ExpandArchiveFile(const std::string& path) {
             return ExpandFileResult::CreateFailed;
         case ReplaceStatus::WriteFailed:
         case ReplaceStatus::ReplaceFailed:
+        case ReplaceStatus::ProducerFailed:  // not with the bytes form
             return ExpandFileResult::WriteFailed;
     }
     return ExpandFileResult::Done;

@@ -206,9 +206,10 @@ bool WriteAll(HANDLE h, const uint8_t* bytes, std::size_t length) {
     return true;
 }
 
-// Creates a file of its own next to target (never opening anything already there), writes the
-// bytes, flushes and closes it. On success tempPath names it; on failure nothing is left.
-ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t> bytes,
+// Creates a file of its own next to target (never opening anything already there), writes what
+// the producer gives, flushes and closes it. On success tempPath names it; on failure nothing
+// is left.
+ReplaceResult WriteTemporary(const std::string& target, const ContentProducer& produce,
                              std::string& tempPath) {
     HANDLE h = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_FILE_EXISTS;
@@ -236,38 +237,42 @@ ReplaceResult WriteTemporary(const std::string& target, std::span<const uint8_t>
     if (h == INVALID_HANDLE_VALUE) {
         return Failure(ReplaceStatus::TempCreateFailed, error);
     }
+    DWORD writeError = 0;
+    ReplaceWriteSink sink([h, &writeError](const uint8_t* bytes, std::size_t length) {
+        if (WriteAll(h, bytes, length)) {
+            return true;
+        }
+        writeError = GetLastError();
+        return false;
+    });
+    bool produced = false;
+    bool written = false;
+    try {
+        produced = produce(sink);
+        written = produced && sink.Finish();
+    } catch (...) {
+        CloseHandle(h);
+        DeleteFileA(tempPath.c_str());
+        throw;
+    }
+    if (!produced) {
+        CloseHandle(h);
+        DeleteFileA(tempPath.c_str());
+        return Failure(ReplaceStatus::ProducerFailed, 0);
+    }
     error = 0;
-    const bool flushed =
-        Checked(ReplaceStep::Write, WriteAll(h, bytes.data(), bytes.size()), error) &&
-        Checked(ReplaceStep::Flush, FlushFileBuffers(h) != 0, error);
+    if (const int injected = InjectedReplaceFailure(ReplaceStep::Write)) {
+        error = static_cast<DWORD>(injected);
+    } else if (!written) {
+        error = writeError != 0 ? writeError : ERROR_WRITE_FAULT;
+    }
+    const bool flushed = error == 0 && Checked(ReplaceStep::Flush, FlushFileBuffers(h) != 0, error);
     const bool closed = CloseHandle(h) != 0;
     if (!flushed || !Checked(ReplaceStep::Close, closed, error)) {
         DeleteFileA(tempPath.c_str());
         return Failure(ReplaceStatus::WriteFailed, error != 0 ? error : ERROR_WRITE_FAULT);
     }
     return {};
-}
-
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
-    HANDLE h = OpenForReading(path);
-    if (h == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= INT32_MAX;
-    try {
-        if (ok) {
-            bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        }
-    } catch (...) {
-        ok = false;
-    }
-    DWORD got = 0;
-    ok = ok && (bytes.empty() ||
-                (ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) &&
-                 got == bytes.size()));
-    CloseHandle(h);
-    return ok;
 }
 
 // A second name for the current content under a fresh temporary name, for the backup: a hard
@@ -289,12 +294,33 @@ std::string LinkBackup(const std::string& target) {
             break;
         }
     }
-    std::vector<uint8_t> old;
-    std::string name;
-    if (!ReadWhole(target, old) || !WriteTemporary(target, old, name).ok()) {
+    HANDLE h = OpenForReading(target);
+    if (h == INVALID_HANDLE_VALUE) {
         return {};
     }
-    return name;
+    // Copied a chunk at a time: the old content is never held whole.
+    const auto copy = [h](ContentSink& sink) {
+        std::vector<uint8_t> chunk(65536);
+        while (true) {
+            DWORD got = 0;
+            if (!ReadFile(h, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
+                return false;
+            }
+            if (got == 0) {
+                return true;
+            }
+            sink.Append(std::span<const uint8_t>(chunk.data(), got));
+        }
+    };
+    std::string name;
+    bool ok = false;
+    try {
+        ok = WriteTemporary(target, copy, name).ok();
+    } catch (...) {
+        ok = false;
+    }
+    CloseHandle(h);
+    return ok ? name : std::string();
 }
 
 constexpr DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
@@ -359,7 +385,7 @@ DWORD CheckReplaceable(const std::string& target) {
 
 }  // namespace
 
-ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes,
+ReplaceResult ReplaceFileContents(const std::string& path, const ContentProducer& produce,
                                   const ReplaceOptions& options) {
     const Target inspected = InspectTarget(path);
     if (inspected.notRegular) {
@@ -372,7 +398,7 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8
         return Failure(ReplaceStatus::ReplaceFailed, error);
     }
     std::string temp;
-    if (ReplaceResult written = WriteTemporary(target, bytes, temp); !written.ok()) {
+    if (ReplaceResult written = WriteTemporary(target, produce, temp); !written.ok()) {
         return written;
     }
     const auto backup = options.keepBackup && exists ? BackupName(target) : std::nullopt;

@@ -3,14 +3,20 @@
 #include <cerrno>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/file_functions.h"
 #include "core/replace_file.h"
 #include "tests/unit/test_files.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace lexinor {
@@ -39,9 +45,59 @@ TEST(ReplaceFile, CreatesAndReplacesLeavingNothingElseBehind) {
     result = ReplaceFileContents(path, Bytes("2nd"));
     EXPECT_TRUE(result.ok());
     EXPECT_EQ(ReadBytes(path), Bytes("2nd"));
-    EXPECT_TRUE(ReplaceFileContents(path, {}).ok());  // an empty content is a content
+    EXPECT_TRUE(ReplaceFileContents(path, std::span<const uint8_t>()).ok());  // a content too
     EXPECT_TRUE(ReadBytes(path).empty());
     EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"out.bin"});
+}
+
+// Pieces of these sizes, each filled with its own index, and the whole they make.
+struct Pieces {
+    std::vector<std::size_t> sizes;
+    [[nodiscard]] std::vector<uint8_t> Whole() const {
+        std::vector<uint8_t> whole;
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            whole.insert(whole.end(), sizes[k], static_cast<uint8_t>(k + 1));
+        }
+        return whole;
+    }
+    // Hands the pieces on; false at the end when fail is set. Counts the refused appends.
+    [[nodiscard]] ContentProducer Producer(bool fail = false, int* refused = nullptr) const {
+        return [this, fail, refused](ContentSink& sink) {
+            const std::vector<uint8_t> whole = Whole();
+            std::size_t at = 0;
+            for (const std::size_t size : sizes) {
+                if (!sink.Append(std::span<const uint8_t>(whole).subspan(at, size)) && refused) {
+                    ++*refused;
+                }
+                at += size;
+            }
+            return !fail;
+        };
+    }
+};
+
+TEST(ReplaceFile, TakesTheContentInPiecesInTheirOrder) {
+    const std::size_t big = kReplaceWriteSize;
+    const Pieces cases[] = {
+        {{}},                                   // nothing at all
+        {{1, 0, 7}},                            // small and empty pieces
+        {{big - 3, 5, 2}},                      // the gathered bytes overflow
+        {{10, big + 1, 3}},                     // a large piece after gathered bytes
+        {{big, big, 1}},                        // pieces of exactly the gathering size
+        {std::vector<std::size_t>(600, 4099)},  // many pieces past several writes
+    };
+    for (const Pieces& c : cases) {
+        SCOPED_TRACE(c.sizes.size());
+        TempDir dir;
+        const auto path = dir.File("out.po");
+        WriteBytes(path, Bytes("old"));
+        const auto result = ReplaceFileContents(path, c.Producer(), {.keepBackup = true});
+        EXPECT_TRUE(result.ok());
+        EXPECT_TRUE(result.backupMade);
+        EXPECT_EQ(ReadBytes(path), c.Whole());
+        EXPECT_EQ(ReadBytes(dir.File("out.po.bak")), Bytes("old"));
+        EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"out.po", "out.po.bak"}));
+    }
 }
 
 TEST(ReplaceFile, BackupHoldsThePreviousContentAndReplacesTheOlderOne) {
@@ -101,6 +157,71 @@ TEST(ReplaceFile, AFailingStepLeavesTheFileAndTheOlderBackupAsTheyWere) {
         EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"lang.bin", "lang.bin.bak"}));
     }
 }
+
+TEST(ReplaceFile, AFailingProducerLeavesTheFileAndTheOlderBackupAsTheyWere) {
+    // Its pieces have reached the temporary file before it fails, or it throws half way; with
+    // a write step failing as well, its own failure is the one reported.
+    const Pieces pieces{{kReplaceWriteSize, kReplaceWriteSize + 9, 100}};
+    const ContentProducer throwing = [&](ContentSink& sink) -> bool {
+        static_cast<void>(pieces.Producer()(sink));
+        throw std::runtime_error("no room");
+    };
+    for (const bool writeFails : {false, true}) {
+        for (const bool throws : {false, true}) {
+            SCOPED_TRACE(std::to_string(writeFails) + std::to_string(throws));
+            TempDir dir;
+            const auto path = dir.File("lang.bin");
+            WriteBytes(path, Bytes("current"));
+            WriteBytes(dir.File("lang.bin.bak"), Bytes("older"));
+            test::ReplaceSeamGuard seam;
+            if (writeFails) {
+                seam.FailAt(ReplaceStep::Write, 28);
+            }
+            if (throws) {
+                EXPECT_THROW(static_cast<void>(ReplaceFileContents(path, throwing)),
+                             std::runtime_error);
+            } else {
+                const auto result =
+                    ReplaceFileContents(path, pieces.Producer(true), {.keepBackup = true});
+                EXPECT_EQ(result.status, ReplaceStatus::ProducerFailed);
+                EXPECT_EQ(result.systemError, 0);
+                EXPECT_FALSE(result.backupMade);
+            }
+            EXPECT_EQ(ReadBytes(path), Bytes("current"));
+            EXPECT_EQ(ReadBytes(dir.File("lang.bin.bak")), Bytes("older"));
+            EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"lang.bin", "lang.bin.bak"}));
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST(ReplaceFile, AWriteFailingHalfWayDropsTheRestAndTellsTheProducer) {
+    // A file size limit stops the writes after the first ones; the producer goes on to its end.
+    const Pieces pieces{std::vector<std::size_t>(12, kReplaceWriteSize / 2)};
+    for (const bool producerFails : {false, true}) {
+        SCOPED_TRACE(producerFails);
+        TempDir dir;
+        const auto path = dir.File("out.txt");
+        WriteBytes(path, Bytes("current"));
+        const bool asExpected = test::RunsWithin(std::chrono::seconds(20), [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{kReplaceWriteSize * 2, kReplaceWriteSize * 2};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            int refused = 0;
+            const auto result = ReplaceFileContents(path, pieces.Producer(producerFails, &refused));
+            const auto expected =
+                producerFails ? ReplaceStatus::ProducerFailed : ReplaceStatus::WriteFailed;
+            // Two pieces make a write; the third write passes the limit. The piece that sets it
+            // off (the seventh) and every later one are refused.
+            return result.status == expected && refused == 6 &&
+                   (producerFails || result.systemError == EFBIG);
+        });
+        EXPECT_TRUE(asExpected);
+        EXPECT_EQ(ReadBytes(path), Bytes("current"));
+        EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"out.txt"});
+    }
+}
+#endif
 
 TEST(ReplaceFile, WhenNoBackupCanBeMadeTheFileIsStillReplaced) {
     for (const auto step : {ReplaceStep::LinkBackup, ReplaceStep::MoveBackup}) {
