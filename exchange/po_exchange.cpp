@@ -84,7 +84,8 @@ std::vector<std::string> PoContextsOf(const EntryList& list) {
     return UniqueNames(std::move(labels));
 }
 
-PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& request) {
+PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& request,
+                             ContentSink& sink) {
     PoExportResult result;
     const std::vector<std::string> contexts = PoContextsOf(list);
     const std::size_t rows = contexts.size();
@@ -124,7 +125,8 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
     // text is refused, only the sources of the later rows are still converted.
     constexpr std::size_t kBlock = 4096;
     const bool withTexts = !request.pot || !request.sources;
-    PoWriter writer(request.header, rows * 60 + contextBuffer.size());
+    // Each block goes to the sink once written; only its own bytes are ever held.
+    PoWriter writer(request.header, 0);
     SplitTexts utf8Contexts(contextBuffer);
     JoinedTexts sources;
     JoinedTexts texts;
@@ -135,8 +137,7 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
         if (request.sources) {
             sources.Clear();
             for (std::size_t k = first; k < end; ++k) {
-                sources.Add(hasSource(k) ? std::string_view(*(*request.sources)[k])
-                                         : std::string_view());
+                sources.Add(hasSource(k) ? *(*request.sources)[k] : std::string_view());
             }
             r = sources.Convert(CodePageToUtf8, request.codePage, sourceBuffer, failed);
             if (!r.ok()) {
@@ -173,16 +174,23 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
             }
             writer.Add(m);
         }
-        if (first == 0 && end < rows) {
-            // The first block tells about how large the whole file will be.
-            const std::size_t perRow = writer.Size() / end + 1;
-            writer.Reserve(perRow * rows + perRow * rows / 8);
-        }
+        sink.Append(writer.Pending());
+        writer.ClearPending();
     }
     if (textRefused) {
         return fail(textRefused->first, false, textRefused->second);
     }
-    result.po = writer.Take();
+    sink.Append(writer.Pending());  // the header, when there are no rows
+    return result;
+}
+
+PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& request) {
+    std::string po;
+    StringSink sink(po);
+    PoExportResult result = WritePoExport(list, request, sink);
+    if (result.ok) {
+        result.po = std::move(po);
+    }
     return result;
 }
 

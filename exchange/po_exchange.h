@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/code_page.h"
+#include "core/file_functions.h"
 #include "editor/entry_list.h"
 #include "exchange/po_file.h"
 
@@ -26,8 +27,9 @@ struct PoExportRequest {
     unsigned codePage = kDefaultCodePage;
     PoHeaderFields header;
     // One per row: the source text, or nullopt where the original has no such entry (the
-    // msgid is then empty). Without sources, each row's own text is its source.
-    const std::vector<std::optional<std::string>>* sources = nullptr;
+    // msgid is then empty). Without sources, each row's own text is its source. The texts are
+    // views: the caller keeps them until the export is written.
+    const std::vector<std::optional<std::string_view>>* sources = nullptr;
 };
 
 struct PoExportResult {
@@ -36,12 +38,17 @@ struct PoExportResult {
     int failedRow = -1;
     bool failedInSource = false;
     ConvertResult conversion;
-    std::string po;
+    std::string po;  // BuildPoExport only
     // Rows that gettext's tools will refuse: source and text differ in a leading or trailing
     // line feed.
     std::vector<int> lineFeedMismatches;
 };
 
+// Hands the file to sink a block of messages at a time. When a text is refused part way, what
+// came before has reached the sink: a caller that must write nothing then drops it.
+PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& request,
+                             ContentSink& sink);
+// The whole file in po, when ok.
 [[nodiscard]] PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& request);
 
 struct PoImportRequest {

@@ -54,6 +54,10 @@ public:
     void Reserve(std::size_t bytes) { out_.reserve(bytes); }
     // The file; the writer is empty afterwards.
     [[nodiscard]] std::string Take() { return std::move(out_); }
+    // What was added since the last ClearPending, for callers that write as they go; clearing
+    // keeps the room for the next messages.
+    [[nodiscard]] std::string_view Pending() const { return out_; }
+    void ClearPending() { out_.clear(); }
 
 private:
     std::string out_;

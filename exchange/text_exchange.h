@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_functions.h"
 #include "editor/editor.h"
 #include "editor/entry_list.h"
 
@@ -67,7 +68,10 @@ struct TextRowView {
 void ForEachTextRow(std::span<const uint8_t> bytes,
                     const std::function<void(const TextRowView&)>& visit);
 
-// The bytes the export writes for the list; empty when it has no rows.
+// The bytes the export writes for the list, handed to sink in pieces of whole lines; nothing
+// when it has no rows.
+void WriteListText(const EntryList& list, ContentSink& sink);
+// The same bytes whole.
 [[nodiscard]] std::vector<uint8_t> BuildListText(const EntryList& list);
 // The rows a file of these bytes gives; never fewer than one.
 [[nodiscard]] std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes);

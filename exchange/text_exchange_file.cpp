@@ -17,30 +17,51 @@ constexpr uint8_t kLf = 0x0A;
 
 }  // namespace
 
-std::vector<uint8_t> BuildListText(const EntryList& list) {
-    std::vector<uint8_t> out;
+void WriteListText(const EntryList& list, ContentSink& sink) {
+    // Pieces of some whole lines: small enough to stay out of the way, large enough that a
+    // piece costs nothing.
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    std::string piece;
+    piece.reserve(kPiece * 2);
     const int rows = list.GetRowCount();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            piece += list.GetCellText(column, row);
+            if (column + 1 < kColumnCount) {
+                piece += static_cast<char>(kTab);
+            }
+        }
+        piece += static_cast<char>(kCr);
+        piece += static_cast<char>(kLf);
+        if (piece.size() >= kPiece) {
+            sink.Append(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) {
+        sink.Append(piece);
+    }
+}
+
+std::vector<uint8_t> BuildListText(const EntryList& list) {
+    struct VectorSink final : ContentSink {
+        std::vector<uint8_t> out;
+        bool Append(std::span<const uint8_t> bytes) override {
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return true;
+        }
+    } sink;
     // Sized first: a growing buffer would hold up to three times the text while it copies.
     std::size_t size = 0;
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < list.GetRowCount(); ++row) {
         for (int column = 0; column < kColumnCount; ++column) {
             size += list.GetCellText(column, row).size() + 1;
         }
         ++size;
     }
-    out.reserve(size);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < kColumnCount; ++column) {
-            const std::string cell = list.GetCellText(column, row);
-            out.insert(out.end(), cell.begin(), cell.end());
-            if (column + 1 < kColumnCount) {
-                out.push_back(kTab);
-            }
-        }
-        out.push_back(kCr);
-        out.push_back(kLf);
-    }
-    return out;
+    sink.out.reserve(size);
+    WriteListText(list, sink);
+    return std::move(sink.out);
 }
 
 int WriteListAsText(const EntryList& list, const std::string& path) {
@@ -49,7 +70,11 @@ int WriteListAsText(const EntryList& list, const std::string& path) {
     }
     // A failed export leaves the file it was to replace as it was.
     try {
-        return ReplaceFileContents(path, BuildListText(list)).ok() ? 0 : -2;
+        const auto result = ReplaceFileContents(path, [&list](ContentSink& sink) {
+            WriteListText(list, sink);
+            return true;
+        });
+        return result.ok() ? 0 : -2;
     } catch (const std::exception&) {
         return -2;  // no room for the text
     }

@@ -293,7 +293,7 @@ TEST(PoFile, ImportReportsTheFirstRefusedTextAfterReadingTheWholeFile) {
 TEST(PoFile, ExportReportsTheFirstRefusedSourceBeforeAnyText) {
     TableEntryList list;
     constexpr int kRows = 5000;
-    std::vector<std::optional<std::string>> sources;
+    std::vector<std::optional<std::string_view>> sources;
     for (int r = 0; r < kRows; ++r) {
         list.InsertRow(std::to_string(r + 1), r);
         list.SetCellText(r == 100 || r == 4800 ? "bad \x81" : "text\n", kColumnValue, r);

@@ -130,19 +130,63 @@ std::string ReplaceFailureText(const ReplaceResult& result) {
                                                           : "the file cannot be replaced";
 }
 
-bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& reason) {
+namespace {
+
+// Standard output; after the first failed write the rest is dropped.
+class StdoutSink final : public ContentSink {
+public:
+    bool Append(std::span<const uint8_t> bytes) override {
+        ok_ = ok_ && std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+        return ok_;
+    }
+    using ContentSink::Append;
+    [[nodiscard]] bool Finish() { return ok_ && std::fflush(stdout) == 0; }
+
+private:
+    bool ok_ = true;
+};
+
+}  // namespace
+
+OutputWrite WriteOutputPieces(const std::string& path, const ContentProducer& produce,
+                              bool mayRefuse, std::string& reason) {
+    CountingSink nothing;
     if (path == "-") {
-        if (!WriteOut(stdout, bytes)) {
-            reason = "cannot write to standard output";
-            return false;
+        if (mayRefuse && !produce(nothing)) {
+            return OutputWrite::Refused;
         }
+        StdoutSink sink;
+        if (!produce(sink)) {
+            return OutputWrite::Refused;
+        }
+        if (!sink.Finish()) {
+            reason = "cannot write to standard output";
+            return OutputWrite::Failed;
+        }
+        return OutputWrite::Written;
+    }
+    bool begun = false;
+    const ReplaceResult result = ReplaceFileContents(path, [&](ContentSink& sink) {
+        begun = true;
+        return produce(sink);
+    });
+    if (result.ok()) {
+        return OutputWrite::Written;
+    }
+    if (result.status == ReplaceStatus::ProducerFailed ||
+        (mayRefuse && !begun && !produce(nothing))) {
+        return OutputWrite::Refused;
+    }
+    reason = ReplaceFailureText(result);
+    return OutputWrite::Failed;
+}
+
+bool WriteOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& reason) {
+    const auto whole = [bytes](ContentSink& sink) {
+        sink.Append(bytes);
         return true;
-    }
-    const ReplaceResult result = ReplaceFileContents(path, bytes);
-    if (!result.ok()) {
-        reason = ReplaceFailureText(result);
-    }
-    return result.ok();
+    };
+    return WriteOutputPieces(path, whole, false, reason) == OutputWrite::Written;
 }
 
 }  // namespace lexinor::cli

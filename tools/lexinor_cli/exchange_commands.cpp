@@ -118,6 +118,38 @@ std::string ConvertUtf8InPlace(std::vector<uint8_t>& bytes, unsigned codePage) {
     return {};
 }
 
+// The export's pieces (whole lines) passed on in UTF-8. The first character the code page
+// cannot give stops it: Refused() then says where, and nothing more is passed on.
+class Utf8Sink final : public ContentSink {
+public:
+    Utf8Sink(ContentSink& out, unsigned codePage) : out_(out), codePage_(codePage) {}
+
+    bool Append(std::span<const uint8_t> bytes) override {
+        if (!refused_.empty()) {
+            return false;
+        }
+        const std::string_view piece = AsText(bytes);
+        const ConvertResult r = CodePageToUtf8(piece, codePage_, converted_);
+        if (!r.ok()) {
+            refused_ = LineAt(piece, r.position, lines_) +
+                       " of the export: " + DescribeRefusedCharacter(r, false) +
+                       " has no character in code page " + std::to_string(codePage_);
+            return false;
+        }
+        lines_ += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        return out_.Append(std::string_view(converted_));
+    }
+    using ContentSink::Append;
+    [[nodiscard]] const std::string& Refused() const { return refused_; }
+
+private:
+    ContentSink& out_;
+    unsigned codePage_;
+    std::string converted_;
+    std::size_t lines_ = 0;
+    std::string refused_;
+};
+
 // A code-page text for a UTF-8 terminal: bytes the code page leaves undefined as \xNN.
 std::string ToUtf8ForDisplay(std::string_view text, unsigned codePage) {
     std::string out;
@@ -187,29 +219,41 @@ int Export(Session& session, const ExportArguments& a) {
         Complain(FileError(a.out, "", session.UiText("Error_SaveFailed")));
         return kExitFailed;
     }
-    std::vector<uint8_t> bytes = BuildListText(list);
-    if (a.encoding.Utf8()) {
-        std::string utf8;
-        const ConvertResult r = CodePageToUtf8(AsText(bytes), a.encoding.codePage, utf8);
-        if (!r.ok()) {
-            Complain(FileError(a.file, LineAt(AsText(bytes), r.position) +
-                                           " of the export: " + DescribeRefusedCharacter(r, false) +
-                                           " has no character in code page " +
-                                           std::to_string(a.encoding.codePage)) +
-                     "; nothing was written");
-            return kExitFailed;
+    // Written as it is made; a text the code page cannot give in UTF-8 stops the export with
+    // nothing written.
+    std::string refused;
+    const auto produce = [&](ContentSink& sink) {
+        if (!a.encoding.Utf8()) {
+            WriteListText(list, sink);
+            return true;
         }
-        bytes.assign(utf8.begin(), utf8.end());
-    }
+        Utf8Sink utf8(sink, a.encoding.codePage);
+        WriteListText(list, utf8);
+        refused = utf8.Refused();
+        return refused.empty();
+    };
+    const auto reportRefused = [&] {
+        Complain(FileError(a.file, refused) + "; nothing was written");
+        return kExitFailed;
+    };
     if (a.dryRun) {
-        Say(std::to_string(list.GetRowCount()) + " lines, " + std::to_string(bytes.size()) +
+        CountingSink counted;
+        if (!produce(counted)) {
+            return reportRefused();
+        }
+        Say(std::to_string(list.GetRowCount()) + " lines, " + std::to_string(counted.Size()) +
             " bytes would be written to " + a.out);
         return kExitOk;
     }
     std::string reason;
-    if (!WriteOutputFile(a.out, bytes, reason)) {
-        Complain(FileError(a.out, reason, session.UiText("Error_SaveFailed")));
-        return kExitFailed;
+    switch (WriteOutputPieces(a.out, produce, a.encoding.Utf8(), reason)) {
+        case OutputWrite::Written:
+            break;
+        case OutputWrite::Refused:
+            return reportRefused();
+        case OutputWrite::Failed:
+            Complain(FileError(a.out, reason, session.UiText("Error_SaveFailed")));
+            return kExitFailed;
     }
     if (a.out != "-") {
         Say(session.UiText("Info_TextSaveOK"));

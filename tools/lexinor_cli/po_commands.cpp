@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/code_page.h"
 #include "core/file_functions.h"
 #include "core/language_diff.h"
 #include "core/tsv_escape.h"
+#include "editor/entry_rows.h"
 #include "exchange/po_exchange.h"
 #include "lexinor_version.h"
 
@@ -19,6 +21,11 @@ constexpr std::size_t kMaxPoBytes = std::size_t{1} << 30;
 
 unsigned CodePageOf(const CLI::Option* codePage) {
     return codePage && codePage->count() > 0 ? codePage->as<unsigned>() : kDefaultCodePage;
+}
+
+// Frees what the vector holds; assigning {} would only empty it and keep its room.
+void Release(std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t>().swap(bytes);
 }
 
 bool Given(const CLI::Option* flag) {
@@ -155,25 +162,41 @@ int ExportPo(Session& session, const GlobalOptions& global, const std::string& f
     request.codePage = codePage;
     request.header = {std::string("Lexinor ") + LEXINOR_VERSION_STRING, options.language};
 
-    std::vector<std::optional<std::string>> sources;
+    // The sources are views into the original's rows, which stay until the export is written.
+    std::vector<std::optional<std::string_view>> sources;
+    Session original;
     if (!options.source.empty()) {
-        Session original;
         if (!original.Configure(global) || !original.Open(options.source)) {
             return kExitFailed;
         }
         const EntryMatch match = MatchEntries(LanguageFileView(original.editor().fileBytes),
                                               LanguageFileView(session.editor().fileBytes));
         sources.resize(match.aOfB.size());
+        const EntryRows& rows = original.list().Data();
         for (std::size_t j = 0; j < match.aOfB.size(); ++j) {
             if (match.aOfB[j] != kNoEntry) {
-                sources[j] =
-                    original.list().GetCellText(kColumnValue, static_cast<int>(match.aOfB[j]));
+                sources[j] = rows.Cell(kColumnValue, static_cast<int>(match.aOfB[j]));
             }
         }
         request.sources = &sources;
+        Release(original.editor().fileBytes);
     }
+    // The export needs the rows only.
+    Release(session.editor().fileBytes);
 
-    const PoExportResult result = BuildPoExport(session.list(), request);
+    // Written as it is made, a block of messages at a time; a text refused part way leaves
+    // nothing written.
+    PoExportResult result;
+    const auto produce = [&](ContentSink& sink) {
+        result = WritePoExport(session.list(), request, sink);
+        return result.ok;
+    };
+    CountingSink counted;
+    std::string reason;
+    const OutputWrite written =
+        Given(options.exportDryRun)
+            ? (produce(counted) ? OutputWrite::Written : OutputWrite::Refused)
+            : WriteOutputPieces(out, produce, true, reason);
     if (!result.ok) {
         const std::string& from = result.failedInSource ? options.source : file;
         Complain(FileError(from, "ID " + std::to_string(result.failedRow + 1) + ": " +
@@ -187,13 +210,10 @@ int ExportPo(Session& session, const GlobalOptions& global, const std::string& f
     }
     if (Given(options.exportDryRun)) {
         Say(std::to_string(session.list().GetRowCount()) + " messages, " +
-            std::to_string(result.po.size()) + " bytes would be written to " + out);
+            std::to_string(counted.Size()) + " bytes would be written to " + out);
         return kExitOk;
     }
-    std::string reason;
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(result.po.data()),
-                                         result.po.size());
-    if (!WriteOutputFile(out, bytes, reason)) {
+    if (written != OutputWrite::Written) {
         Complain(FileError(out, reason, session.UiText("Error_SaveFailed")));
         return kExitFailed;
     }
