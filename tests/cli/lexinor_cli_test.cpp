@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -517,6 +518,70 @@ TEST_F(LexinorCli, Utf8TextFilesLongerThanOnePartConvertWhole) {
     EXPECT_EQ(r.out, "1\t1a2b\t" + longCodePage +
                          "\r\n2\t9f3e0c41\t\xA3\xF3"
                          "d\x9F\r\n3\tff\tbad \x80\r\n");
+}
+
+// Exports far longer than one piece of what is written at a time: whole and in order, and a
+// text refused near the end leaves the target as it was, nothing on standard output, and no
+// file beside it.
+TEST_F(LexinorCli, ExportsLongerThanOnePieceAreWholeOrNotWrittenAtAll) {
+    constexpr int kEntries = 6000;
+    test::LanguageFixture f;
+    std::string expected;
+    for (int i = 0; i < kEntries; ++i) {
+        f.hashes.push_back(0x1000u + static_cast<uint32_t>(i));
+        f.texts.push_back("text " + std::to_string(i) + std::string(150, 'x'));
+        char hash[16];
+        std::snprintf(hash, sizeof hash, "%x", f.hashes.back());
+        expected += std::to_string(i + 1) + "\t" + hash + "\t" + f.texts.back() + "\r\n";
+    }
+    const std::string good = Write("good.bin", f.Build());
+    for (const char* encoding : {"cp", "utf-8"}) {
+        SCOPED_TRACE(encoding);
+        std::vector<std::string> args = {"export", good};
+        if (std::string(encoding) == "utf-8") {
+            args.insert(args.begin() + 1, {"--encoding", "utf-8"});
+        }
+        args.push_back(dir.File("out.txt"));
+        EXPECT_EQ(Run(args).code, 0);
+        EXPECT_EQ(AsText(ReadBytes(dir.File("out.txt"))), expected);
+        args.back() = "-";
+        EXPECT_EQ(Run(args).out, expected);
+    }
+    Result r = Run({"export", "--format", "po", good, dir.File("out.po")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string po = AsText(ReadBytes(dir.File("out.po")));
+    EXPECT_EQ(Run({"export", "--format", "po", good, "-"}).out, po);
+    for (const int i : {0, kEntries - 1}) {
+        EXPECT_CONTAINS(po, "msgstr \"" + f.texts[static_cast<std::size_t>(i)] + "\"\n");
+    }
+
+    f.texts[kEntries - 10] = "bad \x81";
+    const std::string bad = Write("bad.bin", f.Build());
+    const std::vector<std::vector<std::string>> refused = {{"export", "--encoding", "utf-8", bad},
+                                                           {"export", "--format", "po", bad},
+                                                           {"export", "--format", "pot", bad}};
+    const std::string why = "byte 0x81 has no character in code page 1252";
+    WriteBytes(dir.File("target"), Bytes("precious"));
+    std::filesystem::create_directory(dir.File("folder"));
+    const auto before = std::distance(std::filesystem::directory_iterator(dir.Path()), {});
+    for (const auto& command : refused) {
+        SCOPED_TRACE(command[2]);
+        for (const char* target : {"target", "-", "folder"}) {
+            SCOPED_TRACE(target);
+            std::vector<std::string> args = command;
+            args.push_back(std::string(target) == "-" ? "-" : dir.File(target));
+            r = Run(args);
+            EXPECT_EQ(r.code, 1);
+            // The refusal comes first, even where the file could not have been written.
+            EXPECT_CONTAINS(r.err, "ID 5991");
+            EXPECT_CONTAINS(r.err, why);
+            EXPECT_EQ(r.err.find("Error_SaveFailed"), std::string::npos) << r.err;
+            EXPECT_TRUE(r.out.empty());
+            EXPECT_EQ(AsText(ReadBytes(dir.File("target"))), "precious");
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), before);
+            EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder")));
+        }
+    }
 }
 
 TEST_F(LexinorCli, FindTsvEscapesAndExitsOneWithoutAMatch) {
