@@ -96,6 +96,9 @@ public:
     // False once the content can no longer be taken (a write failed): later pieces are dropped,
     // and the producer may still go on, to find out whether it would have failed itself.
     virtual bool Append(std::span<const uint8_t> bytes) = 0;
+    // About how many bytes the whole content will take, when the producer can tell: a sink
+    // that holds it can make room once instead of growing.
+    virtual void ExpectSize(uint64_t /*total*/) {}
     bool Append(std::string_view text) {
         return Append(
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -129,6 +132,11 @@ public:
     bool Append(std::span<const uint8_t> bytes) override {
         out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return true;
+    }
+    void ExpectSize(uint64_t total) override {
+        if (total <= out_.max_size()) {
+            out_.reserve(static_cast<std::size_t>(total));
+        }
     }
     using ContentSink::Append;
 

@@ -125,8 +125,16 @@ PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& reque
     // text is refused, only the sources of the later rows are still converted.
     constexpr std::size_t kBlock = 4096;
     const bool withTexts = !request.pot || !request.sources;
-    // Each block goes to the sink once written; only its own bytes are ever held.
-    PoWriter writer(request.header, 0);
+    // The messages go to the sink some at a time, from a buffer small enough to stay in the
+    // cache and be reused.
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    PoWriter writer(request.header, kPiece);
+    uint64_t written = 0;
+    const auto handOn = [&] {
+        written += writer.Pending().size();
+        sink.Append(writer.Pending());
+        writer.ClearPending();
+    };
     SplitTexts utf8Contexts(contextBuffer);
     JoinedTexts sources;
     JoinedTexts texts;
@@ -173,14 +181,20 @@ PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& reque
                 result.lineFeedMismatches.push_back(static_cast<int>(k));
             }
             writer.Add(m);
+            if (writer.Pending().size() >= kPiece) {
+                handOn();
+            }
         }
-        sink.Append(writer.Pending());
-        writer.ClearPending();
+        if (first == 0 && end < rows) {
+            // The first block tells about how large the whole file will be.
+            const uint64_t perRow = (written + writer.Pending().size()) / end + 1;
+            sink.ExpectSize(perRow * rows + perRow * rows / 8);
+        }
     }
     if (textRefused) {
         return fail(textRefused->first, false, textRefused->second);
     }
-    sink.Append(writer.Pending());  // the header, when there are no rows
+    handOn();
     return result;
 }
 
