@@ -3,6 +3,8 @@
 // While a document is open this is where its texts live. Implemented over SysListView32
 // (editor/win32) and as a table model (headless); both behave the same.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,11 +24,24 @@ inline constexpr int kColumnLabel = 1;
 inline constexpr int kColumnValue = 2;
 inline constexpr int kColumnCount = 3;
 
-// One cell's new text for SetCellTexts; the text is not the list's own.
+// One cell's new text for SetCellTexts; the text is not the list's own. 16 bytes, as an import
+// plans one for every entry: a cell's length fits 32 bits, as the rows keep it.
 struct CellText {
+    CellText() = default;
+    CellText(int atRow, std::string_view text)
+        : data_(text.data()),
+          size_(static_cast<uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))),
+          row(atRow) {}
+    [[nodiscard]] std::string_view Text() const { return {data_, size_}; }
+
+private:
+    const char* data_ = nullptr;
+    uint32_t size_ = 0;
+
+public:
     int row = 0;
-    std::string_view text;
 };
+static_assert(sizeof(CellText) <= 16);
 
 class EntryList {
 public:
@@ -39,7 +54,7 @@ public:
     // Sets many cells of one column as SetCellText sets each, in order.
     virtual void SetCellTexts(int column, std::span<const CellText> cells) {
         for (const CellText& cell : cells) {
-            SetCellText(std::string(cell.text), column, cell.row);
+            SetCellText(std::string(cell.Text()), column, cell.row);
         }
     }
     // The whole text of a cell, of any length; the empty text for a cell that does not exist.

@@ -148,7 +148,7 @@ void EntryRows::SetCells(int column, std::span<const CellText> cells) {
     const std::size_t n = rows_.size();
     if (column < 0 || column >= kColumnCount || cells.size() < n / 8 + 1) {
         for (const CellText& cell : cells) {
-            SetCell(column, cell.row, cell.text);
+            SetCell(column, cell.row, cell.Text());
         }
         return;
     }
@@ -210,7 +210,7 @@ void EntryRows::SetCells(int column, std::span<const CellText> cells) {
                 Row& target = rows_[r];
                 const uint32_t change = changeOf[r];
                 const std::string_view text =
-                    change == kNone ? Cell(column, static_cast<int>(r)) : cells[change].text;
+                    change == kNone ? Cell(column, static_cast<int>(r)) : cells[change].Text();
                 MoveWith(target, c, text);
                 target.length[c] = static_cast<uint32_t>(text.size());
             }

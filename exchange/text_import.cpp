@@ -43,20 +43,43 @@ uint32_t ParseEntryId(std::string_view cell) {
 
 namespace {
 
-// Line is the type of the per-entry line index: wide enough for every line of the bytes.
-template <typename Line>
-void PlanRows(const EntryList& list, std::span<const uint8_t> bytes, ImportPlan& plan) {
-    // The list's row of each entry number; the user may have sorted it by any column.
+// Whether a row gives an entry its text, once its ID is known to have a row.
+bool Usable(const TextRowView& row) {
+    return !row.endsInLoneCr && !row.afterLoneCr &&
+           row.fields >= static_cast<std::size_t>(kColumnCount);
+}
+
+// The line of the first row that gave entry id its text.
+std::size_t FirstLineOf(std::span<const uint8_t> bytes, uint32_t id) {
+    std::size_t first = 0;
+    ForEachTextRow(bytes, [&](const TextRowView& row) {
+        if (first == 0 && Usable(row) && ParseEntryId(row.cells[kColumnId]) == id) {
+            first = row.line;
+        }
+    });
+    return first;
+}
+
+}  // namespace
+
+ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes) {
+    ImportPlan plan;
+    plan.refused = FileProblem(TextOf(bytes));
+    if (plan.Refused()) {
+        return plan;
+    }
+    // The list's row of each entry number (the user may have sorted it by any column), -1 for
+    // none; once a line has given the entry its text, -2 - row. No line index per entry: the
+    // line a duplicate repeats is looked up again for the one duplicate that is reported.
     const int rows = list.GetRowCount();
     const auto entries = static_cast<std::size_t>(rows);
     std::vector<int> rowOf(entries + 1, -1);
     for (int r = 0; r < rows; ++r) {
         const uint32_t id = ParseEntryId(list.GetCellText(kColumnId, r));
-        if (id >= 1 && id <= entries && rowOf[id] < 0) {
+        if (id >= 1 && id <= entries && rowOf[id] == -1) {
             rowOf[id] = r;
         }
     }
-    std::vector<Line> lineOf(entries + 1, 0);  // the line that gave the entry its row
     // At most one change per entry; room never touched costs nothing, growing would hold the
     // changes twice.
     plan.changes.reserve(entries);
@@ -73,50 +96,32 @@ void PlanRows(const EntryList& list, std::span<const uint8_t> bytes, ImportPlan&
             problem = ImportProblem::LoneCr;
         } else if (row.fields < static_cast<std::size_t>(kColumnCount)) {
             problem = ImportProblem::NoText;
-        } else if (id == 0 || id > entries || rowOf[id] < 0) {
+        } else if (id == 0 || id > entries || rowOf[id] == -1) {
             problem = ImportProblem::UnknownId;
-        } else if (lineOf[id] != 0) {
+        } else if (rowOf[id] < -1) {
             problem = ImportProblem::DuplicateId;
         }
         if (problem != ImportProblem::None) {
             if (plan.rowsNotUsed++ == 0) {
-                plan.firstUnusedRow = {problem, row.line, std::string(row.cells[kColumnId]),
-                                       problem == ImportProblem::DuplicateId
-                                           ? static_cast<std::size_t>(lineOf[id])
-                                           : 0};
+                plan.firstUnusedRow = {
+                    problem, row.line, std::string(row.cells[kColumnId]),
+                    problem == ImportProblem::DuplicateId ? FirstLineOf(bytes, id) : 0};
             }
             return;
         }
-        lineOf[id] = static_cast<Line>(row.line);
+        const int r = rowOf[id];
+        rowOf[id] = -2 - r;
         ++plan.rowsUsed;
         const std::string_view text = row.cells[kColumnValue];
-        if (list.GetCellText(kColumnValue, rowOf[id]) != text) {
-            plan.changes.push_back({rowOf[id], text});
+        if (list.GetCellText(kColumnValue, r) != text) {
+            plan.changes.push_back({r, text});
         }
     });
 
     for (std::size_t id = 1; id <= entries; ++id) {
-        if (rowOf[id] >= 0 && lineOf[id] == 0 && plan.entriesWithoutRow++ == 0) {
+        if (rowOf[id] >= 0 && plan.entriesWithoutRow++ == 0) {
             plan.firstMissingEntry = {ImportProblem::MissingEntry, 0, std::to_string(id), 0};
         }
-    }
-}
-
-}  // namespace
-
-ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes) {
-    ImportPlan plan;
-    plan.refused = FileProblem(TextOf(bytes));
-    if (plan.Refused()) {
-        return plan;
-    }
-    // Every line after the first begins after a byte of its own, so no line number exceeds the
-    // size plus one: below 4 GB (every file the tools read) 32 bits hold each entry's line at
-    // half the room; a larger span still gets exact 64-bit lines.
-    if (bytes.size() < UINT32_MAX) {
-        PlanRows<uint32_t>(list, bytes, plan);
-    } else {
-        PlanRows<uint64_t>(list, bytes, plan);
     }
     return plan;
 }

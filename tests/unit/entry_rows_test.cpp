@@ -94,7 +94,7 @@ TEST(EntryRows, ManyCellsSetAtOnceReadBackAsSetOneByOne) {
 
     EntryRows expected(rows);
     for (const CellText& cell : cells) {
-        expected.SetCell(kColumnValue, cell.row, cell.text);
+        expected.SetCell(kColumnValue, cell.row, cell.Text());
     }
     rows.SetCells(kColumnValue, cells);
     ASSERT_EQ(rows.Count(), kRows);

@@ -50,7 +50,7 @@ TEST(TextImportById, RowsACrWithoutLfCutApartChangeNothing) {
     const ImportPlan plan = PlanTextImport(list, bytes);
     ASSERT_EQ(plan.changes.size(), 1u);
     EXPECT_EQ(plan.changes[0].row, 2);
-    EXPECT_EQ(plan.changes[0].text, "three");
+    EXPECT_EQ(plan.changes[0].Text(), "three");
     EXPECT_EQ(plan.rowsNotUsed, 2u);
     EXPECT_EQ(plan.firstUnusedRow.problem, ImportProblem::LoneCr);
     EXPECT_EQ(plan.firstUnusedRow.line, 1u);
@@ -61,7 +61,7 @@ TEST(TextImportById, ReportsTheFirstUnusedRowAndTheMissingEntries) {
     const std::vector<uint8_t> bytes = Bytes("2\tx\tfirst\r\n\r\n2\tx\tsecond\r\n9\tx\tnine\r\n");
     const ImportPlan plan = PlanTextImport(list, bytes);
     ASSERT_EQ(plan.changes.size(), 1u);
-    EXPECT_EQ(plan.changes[0].text, "first");
+    EXPECT_EQ(plan.changes[0].Text(), "first");
     EXPECT_EQ(plan.rowsUsed, 1u);
     EXPECT_EQ(plan.rowsNotUsed, 2u);  // the blank line asks for nothing
     EXPECT_EQ(plan.firstUnusedRow.problem, ImportProblem::DuplicateId);

@@ -295,7 +295,7 @@ void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& enco
         const TextChange& change = plan.changes[k];
         out += show(list.GetCellText(kColumnId, change.row)) + "\t" +
                show(list.GetCellText(kColumnLabel, change.row)) + "\t" +
-               show(list.GetCellText(kColumnValue, change.row)) + "\t" + show(change.text) + "\n";
+               show(list.GetCellText(kColumnValue, change.row)) + "\t" + show(change.Text()) + "\n";
         if (out.size() >= kPiece) {
             if (!WriteOut(stdout, out)) {
                 Complain("cannot write to standard output");
