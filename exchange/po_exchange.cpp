@@ -3,6 +3,7 @@
 #include "exchange/name_index.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -208,174 +209,220 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
     return result;
 }
 
-PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
-                          const PoImportRequest& request) {
-    PoImportPlan plan;
-    std::vector<std::string> contexts = PoContextsOf(list);
-    const std::size_t rowCount = contexts.size();
-    // The PO file's contexts are UTF-8.
-    std::string contextBuffer;
-    std::vector<std::string_view> utf8Contexts;
-    std::vector<std::string> oneByOne;
-    std::size_t failed = 0;
-    JoinedTexts joinedContexts;
-    for (const std::string& context : contexts) {
-        joinedContexts.Add(context);
+// The planning's state while the file's pieces arrive.
+class PoImportPlanner::Work {
+public:
+    Work(const EntryList& list, const PoImportRequest& request, std::size_t expectedBytes)
+        : list_(list),
+          request_(request),
+          rowCount_(static_cast<std::size_t>(list.GetRowCount())),
+          reader_([this](const PoMessage& m) { Meet(m); }) {
+        ConvertContexts();
+        lineOfRow_.assign(rowCount_, 0);
+        // Room for a change per row and for texts as long as the file (a converted msgstr is
+        // never longer than its escaped UTF-8): room never touched is not resident, and growing
+        // would hold the changes twice at its last step.
+        plan_.changes.reserve(rowCount_);
+        plan_.texts.reserve(expectedBytes);
     }
-    if (joinedContexts.Convert(CodePageToUtf8, request.codePage, contextBuffer, failed).ok()) {
-        utf8Contexts.reserve(contexts.size());
-        SplitTexts split(contextBuffer);
-        for (std::size_t k = 0; k < contexts.size(); ++k) {
-            utf8Contexts.push_back(split.Next());
+
+    void Add(std::span<const uint8_t> piece) { reader_.Add(piece); }
+
+    PoImportPlan Finish() {
+        const PoReadResult read = reader_.Finish();
+        if (!read.ok) {
+            PoImportPlan failed;
+            failed.ok = false;
+            failed.errorLine = read.errorLine;
+            failed.error = read.error;
+            return failed;
         }
-    } else {
+        ConvertTaken();
+        if (refused_) {
+            const ConvertResult& r = *refused_;
+            PoImportPlan failed;
+            failed.ok = false;
+            failed.errorLine = refusedLine_;
+            failed.error = "ID " + list_.GetCellText(kColumnId, refusedRow_) + ": " +
+                           (r.status == ConvertStatus::InvalidUtf8
+                                ? std::string("the msgstr is not UTF-8")
+                                : DescribeRefusedCharacter(r, true) + " is not in code page " +
+                                      std::to_string(request_.codePage));
+            return failed;
+        }
+        for (std::size_t k = 0; k < rowCount_; ++k) {
+            if (lineOfRow_[k] == 0) {
+                ++plan_.entriesWithoutMessage;
+                if (plan_.firstRowWithoutMessage < 0) {
+                    plan_.firstRowWithoutMessage = static_cast<int>(k);
+                }
+            }
+        }
+        return std::move(plan_);
+    }
+
+private:
+    // What is taken is converted a block at a time, in buffers that stay small and are reused.
+    static constexpr std::size_t kBlock = 4096;
+
+    // The PO file's contexts are UTF-8.
+    void ConvertContexts() {
+        std::vector<std::string> contexts = PoContextsOf(list_);
+        JoinedTexts joinedContexts;
+        for (const std::string& context : contexts) {
+            joinedContexts.Add(context);
+        }
+        std::size_t failed = 0;
+        if (joinedContexts.Convert(CodePageToUtf8, request_.codePage, contextBuffer_, failed)
+                .ok()) {
+            utf8Contexts_.reserve(contexts.size());
+            SplitTexts split(contextBuffer_);
+            for (std::size_t k = 0; k < contexts.size(); ++k) {
+                utf8Contexts_.push_back(split.Next());
+            }
+            return;
+        }
         // A name the code page cannot give in UTF-8 is no message's msgctxt; the others are.
-        oneByOne.assign(contexts.size(), std::string());
-        utf8Contexts.assign(contexts.size(), std::string_view());
+        oneByOne_.assign(contexts.size(), std::string());
+        utf8Contexts_.assign(contexts.size(), std::string_view());
         for (std::size_t k = 0; k < contexts.size(); ++k) {
-            if (CodePageToUtf8(contexts[k], request.codePage, oneByOne[k]).ok()) {
-                utf8Contexts[k] = oneByOne[k];
+            if (CodePageToUtf8(contexts[k], request_.codePage, oneByOne_[k]).ok()) {
+                utf8Contexts_[k] = oneByOne_[k];
             } else {
                 // Zero bytes never reach a msgctxt, so this name is met by none.
-                utf8Contexts[k] = std::string_view("\0", 1);
+                utf8Contexts_[k] = std::string_view("\0", 1);
             }
         }
     }
-    // From here on the names are read as UTF-8 only; the file's messages need the room.
-    joinedContexts.Release();
-    std::vector<std::string>().swap(contexts);
+
     // The contexts are unique, so a row whose context matches is the row. A file in the list's
     // order (as exported) meets each row right after the previous one; the index is built only
     // for a file that is not.
-    std::optional<NameIndex> index;
-    std::size_t nextRow = 0;
-    auto rowOf = [&](const std::string& context) {
-        if (nextRow < utf8Contexts.size() && utf8Contexts[nextRow] == context) {
-            return nextRow++;
+    std::size_t RowOf(const std::string& context) {
+        if (nextRow_ < utf8Contexts_.size() && utf8Contexts_[nextRow_] == context) {
+            return nextRow_++;
         }
-        if (!index) {
-            index.emplace(utf8Contexts);
+        if (!index_) {
+            index_.emplace(utf8Contexts_);
             std::vector<std::size_t> firstOf;
-            index->InsertAll(firstOf);
+            index_->InsertAll(firstOf);
         }
-        const std::size_t at = index->Find(context);
+        const std::size_t at = index_->Find(context);
         if (at != NameIndex::kNone) {
-            nextRow = at + 1;
+            nextRow_ = at + 1;
         }
         return at;
-    };
-    std::vector<std::size_t> lineOfRow(rowCount, 0);
-    // Room for a change per row and for texts as long as the file (a converted msgstr is never
-    // longer than its escaped UTF-8): room never touched is not resident, and growing would
-    // hold the changes twice at its last step.
-    plan.changes.reserve(rowCount);
-    plan.texts.reserve(bytes.size());
-    // The msgstrs that go to an entry, with the entry's row and the message's line; each
-    // message is met as soon as it is read, and what is taken is converted a block at a time,
-    // in buffers that stay small and are reused. The first text refused is reported only
-    // once the whole file has been read, as a file that cannot be read is reported first.
-    constexpr std::size_t kBlock = 4096;
-    JoinedTexts translations;
-    std::vector<int> takenRows;
-    std::vector<std::size_t> takenLines;
-    std::string convertedBuffer;
-    std::optional<ConvertResult> refused;
-    int refusedRow = -1;
-    std::size_t refusedLine = 0;
-    auto convertTaken = [&] {
-        if (!refused) {
+    }
+
+    void NotUsed(PoUnused why, const PoMessage& m, std::size_t firstLine) {
+        ++plan_.messagesNotUsed;
+        if (plan_.firstUnused == PoUnused::None) {
+            plan_.firstUnused = why;
+            plan_.firstUnusedLine = m.line;
+            plan_.firstUnusedContext = m.context.value_or("");
+            plan_.firstUnusedFirstLine = firstLine;
+        }
+    }
+
+    // Each message is met as soon as it is read: its msgstr is taken for the entry's row.
+    void Meet(const PoMessage& m) {
+        if (!m.context) {
+            NotUsed(PoUnused::NoContext, m, 0);
+            return;
+        }
+        const std::size_t at = RowOf(*m.context);
+        if (at == NameIndex::kNone) {
+            NotUsed(PoUnused::UnknownContext, m, 0);
+            return;
+        }
+        if (lineOfRow_[at] != 0) {
+            NotUsed(PoUnused::Duplicate, m, lineOfRow_[at]);
+            return;
+        }
+        lineOfRow_[at] = m.line;
+        ++plan_.messagesUsed;
+        if (m.fuzzy && !request_.useFuzzy) {
+            ++plan_.fuzzySkipped;
+            return;
+        }
+        if (m.str.empty()) {
+            ++plan_.emptyKept;
+            return;
+        }
+        translations_.Add(m.str);
+        takenRows_.push_back(static_cast<int>(at));
+        takenLines_.push_back(m.line);
+        if (takenRows_.size() == kBlock) {
+            ConvertTaken();
+        }
+    }
+
+    // The first text refused is reported only once the whole file has been read, as a file
+    // that cannot be read is reported first.
+    void ConvertTaken() {
+        if (!refused_) {
+            std::size_t failed = 0;
             const ConvertResult r =
-                translations.Convert(Utf8ToCodePage, request.codePage, convertedBuffer, failed);
+                translations_.Convert(Utf8ToCodePage, request_.codePage, convertedBuffer_, failed);
             if (!r.ok()) {
-                refused = r;
-                refusedRow = takenRows[failed];
-                refusedLine = takenLines[failed];
+                refused_ = r;
+                refusedRow_ = takenRows_[failed];
+                refusedLine_ = takenLines_[failed];
             } else {
-                SplitTexts converted(convertedBuffer);
-                for (const int row : takenRows) {
+                SplitTexts converted(convertedBuffer_);
+                for (const int row : takenRows_) {
                     const std::string_view text = converted.Next();
-                    if (text != list.GetCellText(kColumnValue, row)) {
-                        plan.texts += text;
-                        plan.changes.push_back({row, plan.texts.size()});
+                    if (text != list_.GetCellText(kColumnValue, row)) {
+                        plan_.texts += text;
+                        plan_.changes.push_back({row, plan_.texts.size()});
                     }
                 }
             }
         }
-        translations.Clear();
-        takenRows.clear();
-        takenLines.clear();
-    };
-
-    auto notUsed = [&](PoUnused why, const PoMessage& m, std::size_t firstLine) {
-        ++plan.messagesNotUsed;
-        if (plan.firstUnused == PoUnused::None) {
-            plan.firstUnused = why;
-            plan.firstUnusedLine = m.line;
-            plan.firstUnusedContext = m.context.value_or("");
-            plan.firstUnusedFirstLine = firstLine;
-        }
-    };
-    const PoReadResult read = ReadPoFile(bytes, [&](const PoMessage& m) {
-        if (!m.context) {
-            notUsed(PoUnused::NoContext, m, 0);
-            return;
-        }
-        const std::size_t at = rowOf(*m.context);
-        if (at == NameIndex::kNone) {
-            notUsed(PoUnused::UnknownContext, m, 0);
-            return;
-        }
-        if (lineOfRow[at] != 0) {
-            notUsed(PoUnused::Duplicate, m, lineOfRow[at]);
-            return;
-        }
-        lineOfRow[at] = m.line;
-        ++plan.messagesUsed;
-        if (m.fuzzy && !request.useFuzzy) {
-            ++plan.fuzzySkipped;
-            return;
-        }
-        if (m.str.empty()) {
-            ++plan.emptyKept;
-            return;
-        }
-        translations.Add(m.str);
-        takenRows.push_back(static_cast<int>(at));
-        takenLines.push_back(m.line);
-        if (takenRows.size() == kBlock) {
-            convertTaken();
-        }
-    });
-    if (!read.ok) {
-        plan = PoImportPlan{};
-        plan.ok = false;
-        plan.errorLine = read.errorLine;
-        plan.error = read.error;
-        return plan;
+        translations_.Clear();
+        takenRows_.clear();
+        takenLines_.clear();
     }
 
-    convertTaken();
-    if (refused) {
-        const ConvertResult& r = *refused;
-        plan = PoImportPlan{};
-        plan.ok = false;
-        plan.errorLine = refusedLine;
-        plan.error = "ID " + list.GetCellText(kColumnId, refusedRow) + ": " +
-                     (r.status == ConvertStatus::InvalidUtf8
-                          ? std::string("the msgstr is not UTF-8")
-                          : DescribeRefusedCharacter(r, true) + " is not in code page " +
-                                std::to_string(request.codePage));
-        return plan;
-    }
-    for (std::size_t k = 0; k < rowCount; ++k) {
-        if (lineOfRow[k] == 0) {
-            ++plan.entriesWithoutMessage;
-            if (plan.firstRowWithoutMessage < 0) {
-                plan.firstRowWithoutMessage = static_cast<int>(k);
-            }
-        }
-    }
-    return plan;
+    const EntryList& list_;
+    const PoImportRequest request_;
+    const std::size_t rowCount_;
+    std::string contextBuffer_;
+    std::vector<std::string> oneByOne_;
+    std::vector<std::string_view> utf8Contexts_;
+    std::optional<NameIndex> index_;
+    std::size_t nextRow_ = 0;
+    std::vector<std::size_t> lineOfRow_;
+    JoinedTexts translations_;
+    std::vector<int> takenRows_;
+    std::vector<std::size_t> takenLines_;
+    std::string convertedBuffer_;
+    std::optional<ConvertResult> refused_;
+    int refusedRow_ = -1;
+    std::size_t refusedLine_ = 0;
+    PoImportPlan plan_;
+    PoPieceReader reader_;
+};
+
+PoImportPlanner::PoImportPlanner(const EntryList& list, const PoImportRequest& request,
+                                 std::size_t expectedBytes)
+    : work_(std::make_unique<Work>(list, request, expectedBytes)) {}
+
+PoImportPlanner::~PoImportPlanner() = default;
+
+void PoImportPlanner::Add(std::span<const uint8_t> piece) {
+    work_->Add(piece);
+}
+
+PoImportPlan PoImportPlanner::Finish() {
+    return work_->Finish();
+}
+
+PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
+                          const PoImportRequest& request) {
+    PoImportPlanner planner(list, request, bytes.size());
+    planner.Add(bytes);
+    return planner.Finish();
 }
 
 void ApplyPoImport(EntryList& list, const PoImportPlan& plan) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -100,6 +101,26 @@ struct PoImportPlan {
 // Matches the messages of a PO file of these bytes to the list's rows; changes nothing.
 [[nodiscard]] PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
                                         const PoImportRequest& request);
+
+// The same for a file read in pieces of any size, which is then never held whole: Add the
+// pieces in order, then Finish once. The list must not change meanwhile.
+class PoImportPlanner {
+public:
+    // expectedBytes: about how long the file is (0 when not known), so that the texts taken
+    // need not grow.
+    PoImportPlanner(const EntryList& list, const PoImportRequest& request,
+                    std::size_t expectedBytes);
+    PoImportPlanner(const PoImportPlanner&) = delete;
+    PoImportPlanner& operator=(const PoImportPlanner&) = delete;
+    ~PoImportPlanner();
+
+    void Add(std::span<const uint8_t> piece);
+    [[nodiscard]] PoImportPlan Finish();
+
+private:
+    class Work;
+    std::unique_ptr<Work> work_;
+};
 
 // Sets the planned texts, with the list's redrawing off meanwhile.
 void ApplyPoImport(EntryList& list, const PoImportPlan& plan);

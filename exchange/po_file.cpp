@@ -221,26 +221,39 @@ std::size_t NextSpecial(std::string_view s, std::size_t i) {
     return i;
 }
 
+}  // namespace
+
 class PoReader {
 public:
-    PoReader(std::span<const uint8_t> bytes, const PoMessageHandler* onMessage)
-        : text_(reinterpret_cast<const char*>(bytes.data()), bytes.size()), onMessage_(onMessage) {}
+    explicit PoReader(const PoMessageHandler* onMessage) : onMessage_(onMessage) {}
 
-    PoReadResult Read() {
+    [[nodiscard]] bool Ok() const { return result_.ok; }
+
+    // Reads every line that a line feed ends; gives where the unfinished rest begins.
+    std::size_t ReadLines(std::string_view text) {
         std::size_t pos = 0;
-        while (pos < text_.size() && result_.ok) {
-            std::size_t end = text_.find('\n', pos);
+        while (result_.ok) {
+            const std::size_t end = text.find('\n', pos);
             if (end == std::string_view::npos) {
-                end = text_.size();
+                break;
             }
-            std::string_view line = text_.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r') {
-                line.remove_suffix(1);
-            }
-            ++lineNumber_;
-            ReadLine(line);
+            ReadRawLine(text.substr(pos, end - pos));
             pos = end + 1;
         }
+        return pos;
+    }
+
+    // One line without its line feed.
+    void ReadRawLine(std::string_view line) {
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        ++lineNumber_;
+        ReadLine(line);
+    }
+
+    // After the last line.
+    PoReadResult End() {
         if (result_.ok) {
             if (state_ == State::Context || state_ == State::Id) {
                 Fail(current_.line, "the message has no msgstr");
@@ -575,7 +588,6 @@ private:
         return true;
     }
 
-    std::string_view text_;
     const PoMessageHandler* onMessage_;
     std::size_t lineNumber_ = 0;
     State state_ = State::Between;
@@ -585,14 +597,65 @@ private:
     PoReadResult result_;
 };
 
+namespace {
+
+PoReadResult ReadWhole(std::span<const uint8_t> bytes, const PoMessageHandler* onMessage) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    PoReader reader(onMessage);
+    const std::size_t rest = reader.ReadLines(text);
+    if (reader.Ok() && rest < text.size()) {
+        reader.ReadRawLine(text.substr(rest));
+    }
+    return reader.End();
+}
+
 }  // namespace
 
 PoReadResult ReadPoFile(std::span<const uint8_t> bytes) {
-    return PoReader(bytes, nullptr).Read();
+    return ReadWhole(bytes, nullptr);
 }
 
 PoReadResult ReadPoFile(std::span<const uint8_t> bytes, const PoMessageHandler& onMessage) {
-    return PoReader(bytes, &onMessage).Read();
+    return ReadWhole(bytes, &onMessage);
+}
+
+PoPieceReader::PoPieceReader(PoMessageHandler onMessage)
+    : onMessage_(std::move(onMessage)), reader_(std::make_unique<PoReader>(&onMessage_)) {}
+
+PoPieceReader::~PoPieceReader() = default;
+
+void PoPieceReader::Add(std::span<const uint8_t> piece) {
+    std::string_view text(reinterpret_cast<const char*>(piece.data()), piece.size());
+    if (!reader_->Ok()) {
+        return;
+    }
+    if (!unfinished_.empty()) {
+        const std::size_t lf = text.find('\n');
+        if (lf == std::string_view::npos) {
+            unfinished_.append(text);
+            return;
+        }
+        unfinished_.append(text.substr(0, lf));
+        reader_->ReadRawLine(unfinished_);
+        text.remove_prefix(lf + 1);
+        // A line far longer than a piece leaves no such room behind.
+        if (unfinished_.capacity() > kKeptRoom) {
+            std::string().swap(unfinished_);
+        }
+        unfinished_.clear();
+    }
+    const std::size_t rest = reader_->ReadLines(text);
+    if (reader_->Ok()) {
+        unfinished_.assign(text.substr(rest));
+    }
+}
+
+PoReadResult PoPieceReader::Finish() {
+    if (reader_->Ok() && !unfinished_.empty()) {
+        reader_->ReadRawLine(unfinished_);
+    }
+    std::string().swap(unfinished_);
+    return reader_->End();
 }
 
 }  // namespace lexinor

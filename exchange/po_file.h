@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,5 +97,30 @@ struct PoReadResult {
 using PoMessageHandler = std::function<void(const PoMessage&)>;
 [[nodiscard]] PoReadResult ReadPoFile(std::span<const uint8_t> bytes,
                                       const PoMessageHandler& onMessage);
+
+class PoReader;
+
+// The same reader over a file that arrives in pieces of any size, so that the file is never
+// held whole: a line that runs past a piece's end is kept until its rest arrives, and line
+// numbers count across pieces. Add the pieces in order, then Finish for what ReadPoFile gives.
+// Once the file is found wrong, later pieces are skipped unread. The bound on the whole input
+// is the caller's; no line is longer than the input.
+class PoPieceReader {
+public:
+    explicit PoPieceReader(PoMessageHandler onMessage);
+    PoPieceReader(const PoPieceReader&) = delete;
+    PoPieceReader& operator=(const PoPieceReader&) = delete;
+    ~PoPieceReader();
+
+    void Add(std::span<const uint8_t> piece);
+    // Once, after the last piece.
+    [[nodiscard]] PoReadResult Finish();
+
+private:
+    static constexpr std::size_t kKeptRoom = std::size_t{1} << 20;
+    PoMessageHandler onMessage_;
+    std::unique_ptr<PoReader> reader_;
+    std::string unfinished_;  // the line that the last piece did not end
+};
 
 }  // namespace lexinor

@@ -2,6 +2,7 @@
 // beside the time to open the files it reads into the table model, as lexinor-cli does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -146,8 +147,14 @@ void BM_PoImport(benchmark::State& state) {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(po.data()), po.size());
     Opened target;
     target.Open(files.originalPath);
+    // In pieces of 1 MiB, as lexinor-cli reads the file.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
     for (auto _ : state) {
-        const PoImportPlan plan = PlanPoImport(target.list, bytes, {});
+        PoImportPlanner planner(target.list, {}, bytes.size());
+        for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+            planner.Add(bytes.subspan(at, std::min(kPiece, bytes.size() - at)));
+        }
+        const PoImportPlan plan = planner.Finish();
         benchmark::DoNotOptimize(plan.changes.data());
     }
 }

@@ -62,10 +62,15 @@ protected:
     }
 
     // The program in the folder; a command line of "gettext" tools when program is given.
-    Outcome Start(const std::vector<std::string>& args, const std::string& program = {}) {
+    // input, when given, is the file that standard input reads.
+    Outcome Start(const std::vector<std::string>& args, const std::string& program = {},
+                  const std::string& input = {}) {
         std::string command = program.empty() ? Quoted(dir.File(kProgram)) : program;
         for (const auto& arg : args) {
             command.append(" ").append(Quoted(arg));
+        }
+        if (!input.empty()) {
+            command.append(" < ").append(Quoted(input));
         }
         command.append(" > ").append(Quoted(dir.File("stdout")));
         command.append(" 2> ").append(Quoted(dir.File("stderr")));
@@ -362,6 +367,52 @@ TEST_F(Translation, PoImportIsStrictUnlessToldOtherwise) {
     EXPECT_EQ(r.out, "1\t1\tone\tjeden\n2\t2\ttwo\tdwa?\n");
     EXPECT_EQ(ReadBytes(target), file.Build());
     EXPECT_FALSE(test::Exists(target + ".bak"));
+}
+
+// A PO file of several MiB is read a piece at a time: texts that run across a piece's end
+// arrive whole, and an error's line number counts every line before it, from a file and from
+// standard input alike.
+TEST_F(Translation, PoImportOfALargeFileReadsItInPieces) {
+    LanguageFixture file;
+    for (uint32_t i = 0; i < 600; ++i) {
+        file.hashes.push_back(i + 1);
+        file.texts.push_back("text " + std::to_string(i) + " " + std::string(1000 + i % 7, 'x'));
+    }
+    // One text far longer than a piece.
+    file.texts[300] += std::string(1200000, 'y');
+    const std::string source = Put("large.bin", file);
+    ASSERT_EQ(Start({"export", source, dir.File("large.po"), "--format", "po"}).code, 0);
+    std::string po = Text(ReadBytes(dir.File("large.po")));
+    ASSERT_GT(po.size(), std::size_t{2} << 20);
+    LanguageFixture changed = file;
+    for (std::string& text : changed.texts) {
+        text.replace(0, 4, "neu!");
+    }
+    for (std::size_t at = 0; (at = po.find("msgstr \"text ", at)) != std::string::npos;) {
+        po.replace(at + 8, 4, "neu!");
+    }
+    const std::string in = Put("in.po", Bytes(po));
+    const std::size_t lines = static_cast<std::size_t>(std::count(po.begin(), po.end(), '\n'));
+    const std::string broken = Put("broken.po", Bytes(po + "garbage\n"));
+    for (const bool fromStdin : {false, true}) {
+        const std::string how = fromStdin ? "standard input" : "a file";
+        const auto import = [&](const std::string& target, const std::string& from) {
+            return fromStdin ? Start({"import", target, "-", "--format", "po"}, {}, from)
+                             : Start({"import", target, from, "--format", "po"});
+        };
+        const std::string target = Put("target.bin", file);
+        Outcome r = import(target, in);
+        ASSERT_EQ(r.code, 0) << how << ": " << r.err;
+        EXPECT_CONTAINS(r.out, "600 entries changed");
+        EXPECT_EQ(TextsOf(ReadBytes(target)), changed.texts) << how;
+
+        r = import(Put("target.bin", file), broken);
+        EXPECT_EQ(r.code, 1) << how;
+        EXPECT_CONTAINS(r.err, (fromStdin ? std::string("standard input") : broken) + ":" +
+                                   std::to_string(lines + 1) + ": unexpected text");
+        EXPECT_EQ(TextsOf(ReadBytes(dir.File("target.bin"))), file.texts) << how;
+        std::filesystem::remove(target + ".bak");
+    }
 }
 
 #ifndef _WIN32

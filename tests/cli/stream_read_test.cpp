@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -103,6 +104,83 @@ TEST(ReadAll, StopsAtItsBound) {
             }
         }
     }
+}
+
+// Read in pieces, the same bound holds: nothing past it is handed on.
+TEST(ReadInPieces, HandsOnEveryPieceAndStopsAtItsBound) {
+    const Case cases[] = {
+        {0, 0, StreamRead::Read},           {999, 999, StreamRead::Read},
+        {1000, 1000, StreamRead::Read},     {1001, 1000, StreamRead::TooLarge},
+        {2500, 2500, StreamRead::Read},     {2501, 2500, StreamRead::TooLarge},
+        {5000, 2000, StreamRead::TooLarge},
+    };
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    for (const bool pipe : {false, true}) {
+        for (const Case& c : cases) {
+            std::vector<uint8_t> content(c.length);
+            for (std::size_t i = 0; i < content.size(); ++i) {
+                content[i] = static_cast<uint8_t>(i % 251);
+            }
+            std::thread writer;
+            std::FILE* stream = Source(content, pipe, writer);
+            ASSERT_NE(stream, nullptr);
+            std::vector<uint8_t> handed;
+            const StreamRead read =
+                ReadInPieces(stream, c.maxSize, 1000, [&](std::span<const uint8_t> piece) {
+                    EXPECT_LE(piece.size(), 1000u);
+                    handed.insert(handed.end(), piece.begin(), piece.end());
+                });
+            EXPECT_EQ(read, c.expected) << c.length << " " << c.maxSize << (pipe ? " pipe" : "");
+            EXPECT_LE(handed.size(), c.maxSize);
+            if (c.expected == StreamRead::Read) {
+                EXPECT_EQ(handed, content) << c.length << (pipe ? " pipe" : " file");
+            }
+            std::fclose(stream);
+            if (writer.joinable()) {
+                writer.join();
+            }
+        }
+    }
+}
+
+// A file is read piece by piece up to the size it had; one that shrinks while it is read, so
+// that a piece cannot be read, fails.
+TEST(ReadFileInPieces, ReadsTheFileAndFailsWhenAPieceCannotBeRead) {
+    const std::string path = testing::TempDir() + "lexinor-pieces.bin";
+    std::vector<uint8_t> content(2500);
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<uint8_t>(i * 13);
+    }
+    const auto put = [&] {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), file), content.size());
+        std::fclose(file);
+    };
+    put();
+    std::vector<uint8_t> handed;
+    const PieceHandler collect = [&](std::span<const uint8_t> piece) {
+        handed.insert(handed.end(), piece.begin(), piece.end());
+    };
+    EXPECT_TRUE(ReadFileInPieces(path, content.size(), 1000, collect));
+    EXPECT_EQ(handed, content);
+
+    handed.clear();
+    EXPECT_FALSE(ReadFileInPieces(path, content.size() + 1, 1000, collect));
+
+    // Shrunk to one piece after the first piece was read.
+    handed.clear();
+    EXPECT_FALSE(ReadFileInPieces(path, content.size(), 1000, [&](std::span<const uint8_t> piece) {
+        collect(piece);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(content.data(), 1, 1000, file), 1000u);
+        std::fclose(file);
+    }));
+    EXPECT_EQ(handed.size(), 1000u);
+    std::remove(path.c_str());
 }
 
 }  // namespace

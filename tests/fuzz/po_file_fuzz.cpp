@@ -1,5 +1,7 @@
 // PO reader on any bytes: it never crashes, it hands on one by one exactly the messages it
-// keeps otherwise, and what it accepts writes out and reads back to the same messages.
+// keeps otherwise (also when the bytes come in small pieces), and what it accepts writes out
+// and reads back to the same messages.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -11,19 +13,36 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const lexinor::PoReadResult read = lexinor::ReadPoFile(std::span<const uint8_t>(data, size));
+    // Each message handed on must be the next one the collecting reader kept.
     std::size_t handed = 0;
+    const lexinor::PoMessageHandler expectNext = [&](const lexinor::PoMessage& m) {
+        if (read.ok &&
+            (handed >= read.messages.size() || m.context != read.messages[handed].context ||
+             m.id != read.messages[handed].id || m.str != read.messages[handed].str ||
+             m.fuzzy != read.messages[handed].fuzzy || m.line != read.messages[handed].line)) {
+            std::abort();
+        }
+        ++handed;
+    };
     const lexinor::PoReadResult streamed =
-        lexinor::ReadPoFile(std::span<const uint8_t>(data, size), [&](const lexinor::PoMessage& m) {
-            if (read.ok &&
-                (handed >= read.messages.size() || m.context != read.messages[handed].context ||
-                 m.id != read.messages[handed].id || m.str != read.messages[handed].str ||
-                 m.fuzzy != read.messages[handed].fuzzy || m.line != read.messages[handed].line)) {
-                std::abort();
-            }
-            ++handed;
-        });
+        lexinor::ReadPoFile(std::span<const uint8_t>(data, size), expectNext);
     if (streamed.ok != read.ok || streamed.errorLine != read.errorLine ||
         streamed.header != read.header || !streamed.messages.empty() ||
+        (read.ok && handed != read.messages.size())) {
+        std::abort();
+    }
+    // In small pieces whose sizes the input's own bytes choose: the same result as whole.
+    handed = 0;
+    lexinor::PoPieceReader pieces(expectNext);
+    for (std::size_t at = 0, k = 0; at < size; ++k) {
+        const std::size_t piece = std::min<std::size_t>(size - at, 1 + data[k % size] % 16);
+        pieces.Add(std::span<const uint8_t>(data + at, piece));
+        at += piece;
+    }
+    const lexinor::PoReadResult piecewise = pieces.Finish();
+    if (piecewise.ok != read.ok || piecewise.errorLine != read.errorLine ||
+        piecewise.error != read.error || piecewise.hasHeader != read.hasHeader ||
+        piecewise.header != read.header || !piecewise.messages.empty() ||
         (read.ok && handed != read.messages.size())) {
         std::abort();
     }

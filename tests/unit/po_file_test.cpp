@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -179,6 +180,63 @@ TEST(PoFile, RefusesWhatItCannotReadWithTheLineNumber) {
     EXPECT_TRUE(Read("").ok);
 }
 
+// Files whose lines, CR LF pairs, escapes and UTF-8 sequences fall across the pieces' ends.
+const std::vector<std::string> kFilesToCut = {
+    "\xEF\xBB\xBFmsgid \"\"\nmsgstr \"\"\n",
+    "msgid \"\"\r\nmsgstr \"\"\r\n\"Content-Type: text/plain; charset=UTF-8\\n\"\r\n\r\n"
+    "#, fuzzy\r\nmsgctxt \"a\\\"b\"\r\nmsgid \"\\303\\251t\\xc3\\xa9\"\r\n"
+    "msgstr \"\"\r\n\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE2\x82\xAC \xF0\x9F\x98\x80\\n\"\r\n"
+    "\"\\\\ \\t \\r\"\r\n\r\n#~ msgid \"gone\"\r\n"
+    "msgctxt \"last\"\r\nmsgid \"x\"\r\nmsgstr \"no line feed at the end\"",
+    "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"A\"\n\nmsgctxt \"2\"\nmsgid \"b\"\nmsgstr \"B\"\n\n"
+    "msgctxt \"3\"\nmsgid \"c\"\nmsgstr \"C\"\n\nmsgctxt \"4\"\nmsgid \"d\"\n"
+    "msgid_plural \"ds\"\n",
+    "msgctxt \"1\"\nmsgid \"a\"\nmsgstr \"A\"\n\nmsgctxt \"2\"\nmsgid \"b\"\nmsgstr \"B\\",
+    "msgid \"a\"\nmsgstr \"b\"\n\r",
+};
+
+void ExpectSameRead(const PoReadResult& pieces, const std::vector<PoMessage>& handed,
+                    const PoReadResult& whole, const std::string& what) {
+    EXPECT_EQ(pieces.ok, whole.ok) << what;
+    EXPECT_EQ(pieces.errorLine, whole.errorLine) << what;
+    EXPECT_EQ(pieces.error, whole.error) << what;
+    EXPECT_EQ(pieces.hasHeader, whole.hasHeader) << what;
+    EXPECT_EQ(pieces.header, whole.header) << what;
+    if (!whole.ok) {
+        return;
+    }
+    ASSERT_EQ(handed.size(), whole.messages.size()) << what;
+    for (std::size_t i = 0; i < handed.size(); ++i) {
+        EXPECT_EQ(handed[i].context, whole.messages[i].context) << what << " #" << i;
+        EXPECT_EQ(handed[i].id, whole.messages[i].id) << what << " #" << i;
+        EXPECT_EQ(handed[i].str, whole.messages[i].str) << what << " #" << i;
+        EXPECT_EQ(handed[i].fuzzy, whole.messages[i].fuzzy) << what << " #" << i;
+        EXPECT_EQ(handed[i].line, whole.messages[i].line) << what << " #" << i;
+    }
+}
+
+TEST(PoFile, ReadInPiecesOfAnySizeGivesWhatTheWholeFileGives) {
+    for (std::size_t f = 0; f < kFilesToCut.size(); ++f) {
+        const std::string& file = kFilesToCut[f];
+        const PoReadResult whole = Read(file);
+        // A BOM is unexpected text; the plural forms are refused on line 15 and the open
+        // string on line 7, both beyond the first pieces.
+        const std::size_t errorLines[] = {1, 0, 15, 7, 0};
+        EXPECT_EQ(whole.errorLine, errorLines[f]) << f << ": " << whole.error;
+        const auto* data = reinterpret_cast<const uint8_t*>(file.data());
+        for (std::size_t size = 1; size <= file.size(); ++size) {
+            std::vector<PoMessage> handed;
+            PoPieceReader reader([&handed](const PoMessage& m) { handed.push_back(m); });
+            for (std::size_t at = 0; at < file.size(); at += size) {
+                reader.Add({});
+                reader.Add(std::span<const uint8_t>(data + at, std::min(size, file.size() - at)));
+            }
+            ExpectSameRead(reader.Finish(), handed, whole,
+                           "file " + std::to_string(f) + " in pieces of " + std::to_string(size));
+        }
+    }
+}
+
 TEST(PoFile, RepeatedNamesAreNumberedAndNeverMeetAGivenName) {
     const std::vector<std::string> names = {"1a", "1a", "x", "1a#3", "1a", "x", "1a"};
     EXPECT_EQ(UniqueNames(names),
@@ -186,7 +244,8 @@ TEST(PoFile, RepeatedNamesAreNumberedAndNeverMeetAGivenName) {
 }
 
 // Messages meet their entries by msgctxt whatever their order: in the list's order, shuffled,
-// with a gap, a second message for an entry and one for no entry.
+// with a gap, a second message for an entry and one for no entry; whether the file comes whole
+// or in pieces.
 TEST(PoFile, ImportMeetsEntriesByContextInAnyOrder) {
     TableEntryList list;
     const char* labels[] = {"a", "b", "c", "d"};
@@ -242,16 +301,29 @@ TEST(PoFile, ImportMeetsEntriesByContextInAnyOrder) {
     for (const auto& c : cases) {
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.po.data()),
                                              c.po.size());
-        const PoImportPlan plan = PlanPoImport(list, bytes, {});
-        ASSERT_TRUE(plan.ok) << c.why << ": " << plan.error;
-        std::vector<std::pair<int, std::string>> changes;
-        for (std::size_t k = 0; k < plan.changes.size(); ++k) {
-            changes.emplace_back(plan.changes[k].row, std::string(plan.TextOf(k)));
+        // The whole file at once, and in pieces that cut every line.
+        for (const std::size_t pieceSize : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+            PoImportPlan plan;
+            if (pieceSize == 0) {
+                plan = PlanPoImport(list, bytes, {});
+            } else {
+                PoImportPlanner planner(list, {}, 0);
+                for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
+                    planner.Add(bytes.subspan(at, std::min(pieceSize, bytes.size() - at)));
+                }
+                plan = planner.Finish();
+            }
+            const std::string why = std::string(c.why) + ", pieces of " + std::to_string(pieceSize);
+            ASSERT_TRUE(plan.ok) << why << ": " << plan.error;
+            std::vector<std::pair<int, std::string>> changes;
+            for (std::size_t k = 0; k < plan.changes.size(); ++k) {
+                changes.emplace_back(plan.changes[k].row, std::string(plan.TextOf(k)));
+            }
+            EXPECT_EQ(changes, c.changes) << why;
+            EXPECT_EQ(plan.firstUnused, c.firstUnused) << why;
+            EXPECT_EQ(plan.messagesNotUsed, c.notUsed) << why;
+            EXPECT_EQ(plan.firstRowWithoutMessage, c.firstRowWithoutMessage) << why;
         }
-        EXPECT_EQ(changes, c.changes) << c.why;
-        EXPECT_EQ(plan.firstUnused, c.firstUnused) << c.why;
-        EXPECT_EQ(plan.messagesNotUsed, c.notUsed) << c.why;
-        EXPECT_EQ(plan.firstRowWithoutMessage, c.firstRowWithoutMessage) << c.why;
     }
 }
 

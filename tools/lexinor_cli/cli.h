@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ enum class StreamRead { Read, Failed, TooLarge };
 // test beforehand.
 [[nodiscard]] StreamRead ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes,
                                  std::size_t maxSize);
+// The same without keeping it: each piece read (at most pieceBytes) is handed on at once.
+using PieceHandler = std::function<void(std::span<const uint8_t>)>;
+[[nodiscard]] StreamRead ReadInPieces(std::FILE* stream, std::size_t maxSize,
+                                      std::size_t pieceBytes, const PieceHandler& onPiece);
+// The first size bytes of a file, piece by piece; false when a piece cannot be read (the
+// file shrank, or a read failed part way).
+[[nodiscard]] bool ReadFileInPieces(const std::string& path, std::size_t size,
+                                    std::size_t pieceBytes, const PieceHandler& onPiece);
 
 // The message for a file that failed: "PATH: REASON (UI TEXT)"; either of the last two may be
 // empty and is then left out.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <memory>
 
@@ -97,6 +98,38 @@ StreamRead ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes, std::size_t m
         return StreamRead::Failed;  // no room for it: as a stream that cannot be read
     }
     return StreamRead::Read;
+}
+
+StreamRead ReadInPieces(std::FILE* stream, std::size_t maxSize, std::size_t pieceBytes,
+                        const PieceHandler& onPiece) {
+    std::vector<uint8_t> buffer(std::max<std::size_t>(pieceBytes, 1));
+    std::size_t total = 0;
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0) {
+        if (n > maxSize - total) {
+            return StreamRead::TooLarge;
+        }
+        total += n;
+        onPiece(std::span<const uint8_t>(buffer.data(), n));
+    }
+    return std::ferror(stream) == 0 ? StreamRead::Read : StreamRead::Failed;
+}
+
+bool ReadFileInPieces(const std::string& path, std::size_t size, std::size_t pieceBytes,
+                      const PieceHandler& onPiece) {
+    if (size > INT32_MAX) {
+        return false;
+    }
+    std::vector<uint8_t> buffer(std::min(size, std::max<std::size_t>(pieceBytes, 1)));
+    for (std::size_t offset = 0; offset < size; offset += buffer.size()) {
+        const std::size_t n = std::min(buffer.size(), size - offset);
+        if (ReadFileBytes(path, buffer.data(), static_cast<int32_t>(n),
+                          static_cast<int32_t>(offset)) != 0) {
+            return false;
+        }
+        onPiece(std::span<const uint8_t>(buffer.data(), n));
+    }
+    return true;
 }
 
 std::string FileError(const std::string& path, const std::string& reason,

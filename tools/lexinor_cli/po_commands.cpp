@@ -41,37 +41,48 @@ void CheckCodePage(const CLI::Option* codePage) {
     }
 }
 
-// The whole PO file, or standard input for "-"; false with a message naming it.
-bool ReadPoInput(const std::string& in, std::vector<uint8_t>& bytes) {
+// The PO file is read this much at a time, so that it is never held whole.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+// The PO file, or standard input for "-", planned piece by piece; nullopt with a message
+// naming it. A file that cannot be read wins over what the pieces read before showed.
+std::optional<PoImportPlan> PlanFromInput(const std::string& in, const EntryList& list,
+                                          const PoImportRequest& request) {
     if (in == "-") {
-        switch (ReadAll(stdin, bytes, kMaxPoBytes)) {
+        // Standard input has no size to tell how much room the texts need.
+        PoImportPlanner planner(list, request, 0);
+        const StreamRead read =
+            ReadInPieces(stdin, kMaxPoBytes, kPieceBytes,
+                         [&planner](std::span<const uint8_t> piece) { planner.Add(piece); });
+        switch (read) {
             case StreamRead::Read:
-                return true;
+                return planner.Finish();
             case StreamRead::TooLarge:
                 Complain(FileError("standard input", "larger than 1 GiB"));
-                return false;
+                return std::nullopt;
             case StreamRead::Failed:
                 break;
         }
         Complain(FileError("standard input", "cannot be read"));
-        return false;
+        return std::nullopt;
     }
     const std::string problem = ReadProblem(in);
     const int32_t size = problem.empty() ? QueryFileSize(in) : -1;
     if (size < 0) {
         Complain(FileError(in, problem.empty() ? "cannot be read" : problem));
-        return false;
+        return std::nullopt;
     }
     if (static_cast<std::size_t>(size) > kMaxPoBytes) {
         Complain(FileError(in, "larger than 1 GiB"));
-        return false;
+        return std::nullopt;
     }
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && ReadFileBytes(in, bytes.data(), size, 0) != 0) {
+    PoImportPlanner planner(list, request, static_cast<std::size_t>(size));
+    if (!ReadFileInPieces(in, static_cast<std::size_t>(size), kPieceBytes,
+                          [&planner](std::span<const uint8_t> piece) { planner.Add(piece); })) {
         Complain(FileError(in, "cannot be read"));
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return planner.Finish();
 }
 
 std::string ConversionProblem(const ConvertResult& r, unsigned codePage) {
@@ -228,14 +239,14 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
     if (!session.Open(file)) {
         return kExitFailed;
     }
-    std::vector<uint8_t> bytes;
-    if (!ReadPoInput(in, bytes)) {
+    TableEntryList& list = session.list();
+    std::optional<PoImportPlan> planned =
+        PlanFromInput(in, list, {options.fuzzy, CodePageOf(options.importCodePage)});
+    if (!planned) {
         return kExitFailed;
     }
+    PoImportPlan& plan = *planned;
     const std::string inName = in == "-" ? std::string("standard input") : in;
-    TableEntryList& list = session.list();
-    PoImportPlan plan =
-        PlanPoImport(list, bytes, {options.fuzzy, CodePageOf(options.importCodePage)});
     if (!plan.ok) {
         Complain(inName + ":" + std::to_string(plan.errorLine) + ": " + plan.error);
         return kExitFailed;
@@ -288,9 +299,7 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
         Say("no text changed; nothing saved");
         return kExitOk;
     }
-    // The plan holds its own texts, so the PO bytes go before the texts are set, and the plan
-    // before the save (swapping frees the room; assigning {} would keep it).
-    std::vector<uint8_t>().swap(bytes);
+    // The plan goes before the save (swapping frees the room; assigning {} would keep it).
     ApplyPoImport(list, plan);
     const std::size_t changed = plan.changes.size();
     std::vector<PoTextChange>().swap(plan.changes);
