@@ -275,11 +275,7 @@ private:
         std::size_t failed = 0;
         if (joinedContexts.Convert(CodePageToUtf8, request_.codePage, contextBuffer_, failed)
                 .ok()) {
-            utf8Contexts_.reserve(contexts.size());
-            SplitTexts split(contextBuffer_);
-            for (std::size_t k = 0; k < contexts.size(); ++k) {
-                utf8Contexts_.push_back(split.Next());
-            }
+            nextContext_ = NameAt(0);
             return;
         }
         // A name the code page cannot give in UTF-8 is no message's msgctxt; the others are.
@@ -295,14 +291,36 @@ private:
         }
     }
 
+    // The name that begins at pos in the joined names.
+    std::string_view NameAt(std::size_t pos) const {
+        const std::string_view names(contextBuffer_);
+        return names.substr(pos, names.find('\0', pos) - pos);
+    }
+
     // The contexts are unique, so a row whose context matches is the row. A file in the list's
-    // order (as exported) meets each row right after the previous one; the index is built only
-    // for a file that is not.
+    // order (as exported) meets each row right after the previous one, whose name is read
+    // straight from the joined names; a view per name and the index are built only for a file
+    // that is not.
     std::size_t RowOf(const std::string& context) {
-        if (nextRow_ < utf8Contexts_.size() && utf8Contexts_[nextRow_] == context) {
-            return nextRow_++;
+        if (nextRow_ < rowCount_) {
+            if (!utf8Contexts_.empty()) {
+                if (utf8Contexts_[nextRow_] == context) {
+                    return nextRow_++;
+                }
+            } else if (nextContext_ == context) {
+                nextContext_ = NameAt(static_cast<std::size_t>(
+                    nextContext_.data() + nextContext_.size() + 1 - contextBuffer_.data()));
+                return nextRow_++;
+            }
         }
         if (!index_) {
+            if (utf8Contexts_.empty()) {
+                utf8Contexts_.reserve(rowCount_);
+                SplitTexts split(contextBuffer_);
+                for (std::size_t k = 0; k < rowCount_; ++k) {
+                    utf8Contexts_.push_back(split.Next());
+                }
+            }
             index_.emplace(utf8Contexts_);
             std::vector<std::size_t> firstOf;
             index_->InsertAll(firstOf);
@@ -389,7 +407,8 @@ private:
     const std::size_t rowCount_;
     std::string contextBuffer_;
     std::vector<std::string> oneByOne_;
-    std::vector<std::string_view> utf8Contexts_;
+    std::vector<std::string_view> utf8Contexts_;  // empty until needed
+    std::string_view nextContext_;                // nextRow_'s, while utf8Contexts_ is empty
     std::optional<NameIndex> index_;
     std::size_t nextRow_ = 0;
     std::vector<std::size_t> lineOfRow_;
@@ -425,12 +444,13 @@ PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
     return planner.Finish();
 }
 
-void ApplyPoImport(EntryList& list, const PoImportPlan& plan) {
+void ApplyPoImport(EntryList& list, PoImportPlan plan) {
     std::vector<CellText> cells;
     cells.reserve(plan.changes.size());
     for (std::size_t k = 0; k < plan.changes.size(); ++k) {
         cells.push_back({plan.changes[k].row, plan.TextOf(k)});
     }
+    std::vector<PoTextChange>().swap(plan.changes);
     list.SetRedraw(false);
     list.SetCellTexts(kColumnValue, cells);
     list.SetRedraw(true);

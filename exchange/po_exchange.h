@@ -122,7 +122,8 @@ private:
     std::unique_ptr<Work> work_;
 };
 
-// Sets the planned texts, with the list's redrawing off meanwhile.
-void ApplyPoImport(EntryList& list, const PoImportPlan& plan);
+// Sets the planned texts, with the list's redrawing off meanwhile. The plan is used up: its
+// changes go as soon as the cells to set are built from them, before the list takes them.
+void ApplyPoImport(EntryList& list, PoImportPlan plan);
 
 }  // namespace lexinor

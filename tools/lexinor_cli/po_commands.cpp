@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/code_page.h"
@@ -46,11 +47,14 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 // The PO file, or standard input for "-", planned piece by piece; nullopt with a message
 // naming it. A file that cannot be read wins over what the pieces read before showed.
-std::optional<PoImportPlan> PlanFromInput(const std::string& in, const EntryList& list,
-                                          const PoImportRequest& request) {
+std::optional<PoImportPlan> PlanFromInput(const std::string& in, const std::string& file,
+                                          const EntryList& list, const PoImportRequest& request) {
     if (in == "-") {
-        // Standard input has no size to tell how much room the texts need.
-        PoImportPlanner planner(list, request, 0);
+        // Standard input has no size to tell how much room the texts need; new texts about as
+        // long as the file's own fit in the file's size, and room never used is not resident.
+        const int32_t fileSize = QueryFileSize(file);
+        PoImportPlanner planner(list, request,
+                                fileSize > 0 ? static_cast<std::size_t>(fileSize) : 0);
         const StreamRead read =
             ReadInPieces(stdin, kMaxPoBytes, kPieceBytes,
                          [&planner](std::span<const uint8_t> piece) { planner.Add(piece); });
@@ -241,7 +245,7 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
     }
     TableEntryList& list = session.list();
     std::optional<PoImportPlan> planned =
-        PlanFromInput(in, list, {options.fuzzy, CodePageOf(options.importCodePage)});
+        PlanFromInput(in, file, list, {options.fuzzy, CodePageOf(options.importCodePage)});
     if (!planned) {
         return kExitFailed;
     }
@@ -299,11 +303,9 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
         Say("no text changed; nothing saved");
         return kExitOk;
     }
-    // The plan goes before the save (swapping frees the room; assigning {} would keep it).
-    ApplyPoImport(list, plan);
+    // The plan is used up by setting its texts, so it is gone before the save.
     const std::size_t changed = plan.changes.size();
-    std::vector<PoTextChange>().swap(plan.changes);
-    std::string().swap(plan.texts);
+    ApplyPoImport(list, std::move(*planned));
     Say(std::to_string(changed) + " entries changed");
     return session.Save();
 }
