@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -371,7 +372,7 @@ TEST_F(Translation, PoImportIsStrictUnlessToldOtherwise) {
 
 // A PO file of several MiB is read a piece at a time: texts that run across a piece's end
 // arrive whole, and an error's line number counts every line before it, from a file and from
-// standard input alike.
+// standard input alike. The dry run's listing is written in pieces too.
 TEST_F(Translation, PoImportOfALargeFileReadsItInPieces) {
     LanguageFixture file;
     for (uint32_t i = 0; i < 600; ++i) {
@@ -401,6 +402,19 @@ TEST_F(Translation, PoImportOfALargeFileReadsItInPieces) {
                              : Start({"import", target, from, "--format", "po"});
         };
         const std::string target = Put("target.bin", file);
+        if (!fromStdin) {
+            // The listing of a dry run, too long for one piece, arrives whole.
+            const Outcome dry = Start({"import", target, in, "--format", "po", "--dry-run"});
+            ASSERT_EQ(dry.code, 0) << dry.err;
+            std::string listing;
+            char hex[8];
+            for (uint32_t i = 0; i < 600; ++i) {
+                const std::string label(hex, std::to_chars(hex, hex + 8, i + 1, 16).ptr);
+                listing.append(std::to_string(i + 1)).append("\t").append(label).append("\t");
+                listing.append(file.texts[i]).append("\t").append(changed.texts[i]).append("\n");
+            }
+            EXPECT_TRUE(dry.out == listing) << dry.out.size() << " bytes, not " << listing.size();
+        }
         Outcome r = import(target, in);
         ASSERT_EQ(r.code, 0) << how << ": " << r.err;
         EXPECT_CONTAINS(r.out, "600 entries changed");
