@@ -99,6 +99,9 @@ public:
     // About how many bytes the whole content will take, when the producer can tell: a sink
     // that holds it can make room once instead of growing.
     virtual void ExpectSize(uint64_t /*total*/) {}
+    // True for a sink that keeps nothing, not even a count: a producer run only to learn
+    // whether it would fail may then check all it checks and make no bytes.
+    [[nodiscard]] virtual bool Discards() const { return false; }
     bool Append(std::string_view text) {
         return Append(
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
@@ -123,6 +126,14 @@ public:
 
 private:
     uint64_t size_ = 0;
+};
+
+// Keeps nothing.
+class DiscardingSink final : public ContentSink {
+public:
+    bool Append(std::span<const uint8_t> /*bytes*/) override { return true; }
+    using ContentSink::Append;
+    [[nodiscard]] bool Discards() const override { return true; }
 };
 
 // Appends to a string.

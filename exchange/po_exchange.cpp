@@ -130,6 +130,7 @@ PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& reque
     // cache and be reused.
     constexpr std::size_t kPiece = std::size_t{1} << 16;
     PoWriter writer(request.header, kPiece);
+    const bool checkOnly = sink.Discards();
     uint64_t written = 0;
     const auto handOn = [&] {
         written += writer.Pending().size();
@@ -170,16 +171,19 @@ PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& reque
         SplitTexts utf8Sources(sourceBuffer);
         SplitTexts utf8Texts(textBuffer);
         for (std::size_t k = first; k < end; ++k) {
-            m.comment = "ID " + list.GetCellText(kColumnId, static_cast<int>(k));
-            if (!hasSource(k)) {
-                m.comment += "; not in the original";
-            }
             m.context = utf8Contexts.Next();
             const std::string_view text = withTexts ? utf8Texts.Next() : std::string_view();
             m.source = request.sources ? utf8Sources.Next() : text;
             m.translation = request.pot ? std::string_view() : text;
             if (!PoLineFeedsAgree(m.source, m.translation)) {
                 result.lineFeedMismatches.push_back(static_cast<int>(k));
+            }
+            if (checkOnly) {
+                continue;
+            }
+            m.comment = "ID " + list.GetCellText(kColumnId, static_cast<int>(k));
+            if (!hasSource(k)) {
+                m.comment += "; not in the original";
             }
             writer.Add(m);
             if (writer.Pending().size() >= kPiece) {

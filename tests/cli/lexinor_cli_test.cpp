@@ -555,6 +555,24 @@ TEST_F(LexinorCli, ExportsLongerThanOnePieceAreWholeOrNotWrittenAtAll) {
         EXPECT_CONTAINS(po, "msgstr \"" + f.texts[static_cast<std::size_t>(i)] + "\"\n");
     }
 
+    // A source that differs in a trailing line feed: warned about once, wherever the PO goes.
+    test::LanguageFixture original = f;
+    original.texts[kEntries - 11] += "\n";
+    const std::string source = Write("source.bin", original.Build());
+    r = Run({"export", "--format", "po", "--source", source, good, dir.File("out.po")});
+    const std::string warning = "warning: ID 5990: the text and its source differ";
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.err, warning);
+    EXPECT_EQ(r.err.find(warning), r.err.rfind(warning)) << r.err;
+    const Result toStdout = Run({"export", "--format", "po", "--source", source, good, "-"});
+    EXPECT_EQ(toStdout.err, r.err);
+    EXPECT_EQ(toStdout.out, AsText(ReadBytes(dir.File("out.po"))));
+    // A target that cannot be written is named after the warning.
+    std::filesystem::create_directory(dir.File("po folder"));
+    r = Run({"export", "--format", "po", "--source", source, good, dir.File("po folder")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_LT(r.err.find(warning), r.err.find("text of Error_SaveFailed")) << r.err;
+
     f.texts[kEntries - 10] = "bad \x81";
     const std::string bad = Write("bad.bin", f.Build());
     const std::vector<std::vector<std::string>> refused = {{"export", "--encoding", "utf-8", bad},

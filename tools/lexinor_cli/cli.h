@@ -79,10 +79,10 @@ using PieceHandler = std::function<void(std::span<const uint8_t>)>;
 //   Refused: produce gave up (its caller knows why); no file changed, and nothing reached
 //     standard output.
 //   Failed: the output could not be written; reason holds the system's words.
-// A producer that may give up (mayRefuse) is run once into nothing before anything goes to
-// standard output, and again when a file could not even be begun: its refusal comes before a
-// failed write, as with an output built whole before it is written. So produce must give the
-// same each time it runs.
+// A producer that may give up (mayRefuse) is run once into a DiscardingSink before anything
+// goes to standard output, and again when a file could not even be begun: its refusal comes
+// before a failed write, as with an output built whole before it is written. So produce must
+// give the same each time it runs.
 enum class OutputWrite { Written, Refused, Failed };
 [[nodiscard]] OutputWrite WriteOutputPieces(const std::string& path, const ContentProducer& produce,
                                             bool mayRefuse, std::string& reason);

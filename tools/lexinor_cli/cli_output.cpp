@@ -183,7 +183,7 @@ private:
 
 OutputWrite WriteOutputPieces(const std::string& path, const ContentProducer& produce,
                               bool mayRefuse, std::string& reason) {
-    CountingSink nothing;
+    DiscardingSink nothing;
     if (path == "-") {
         if (mayRefuse && !produce(nothing)) {
             return OutputWrite::Refused;
