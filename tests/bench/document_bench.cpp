@@ -9,48 +9,26 @@
 #include <vector>
 
 #include "core/file_functions.h"
-#include "editor/editor.h"
-#include "editor/ini_file.h"
-#include "headless/recording_status_bar.h"
-#include "headless/recording_window.h"
-#include "headless/scripted_dialogs.h"
-#include "headless/table_entry_list.h"
+#include "tests/bench/headless_editor.h"
+#include "tests/unit/language_fixture.h"
 
 namespace lexinor {
 namespace {
 
-void Put(std::vector<uint8_t>& out, uint32_t v) {
-    for (int k = 0; k < 4; ++k) {
-        out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-    }
-}
-
 std::vector<uint8_t> GenerateLanguageFile(uint32_t entries) {
-    std::vector<uint8_t> pool;
-    std::vector<uint32_t> offsets;
+    test::LanguageFixture f;
     uint32_t seed = 12345;
     for (uint32_t i = 0; i < entries; ++i) {
-        offsets.push_back(static_cast<uint32_t>(pool.size()));
         seed = seed * 1103515245u + 12345u;
         const uint32_t length = 20 + (seed >> 16) % 41;  // 20..60, about 40 on average
+        std::string text;
         for (uint32_t k = 0; k < length; ++k) {
-            pool.push_back(static_cast<uint8_t>('a' + (i + k) % 26));
+            text.push_back(static_cast<char>('a' + (i + k) % 26));
         }
-        pool.push_back(0);
+        f.hashes.push_back(i * 2654435761u);
+        f.texts.push_back(std::move(text));
     }
-    std::vector<uint8_t> out;
-    Put(out, 0x39000);
-    Put(out, static_cast<uint32_t>(24 + 8 * entries + pool.size()));
-    Put(out, 16);
-    Put(out, entries);
-    Put(out, 16);
-    Put(out, 0);
-    for (uint32_t i = 0; i < entries; ++i) {
-        Put(out, i * 2654435761u);
-        Put(out, offsets[i]);
-    }
-    out.insert(out.end(), pool.begin(), pool.end());
-    return out;
+    return f.Build();
 }
 
 class BenchFiles {
@@ -79,25 +57,7 @@ private:
     std::filesystem::path folder_;
 };
 
-struct BenchEditor {
-    BenchEditor() : editor(EditorSeams{list, status, window, dialogs, messages, settings, uiText}) {
-        settings.SetPath("missing-config.ini");
-        uiText.SetPath("missing-lang.ini");
-    }
-    void Open(const std::string& path) {
-        dialogs.QueueAnswer(path);
-        editor.OpenFile();
-    }
-
-    TableEntryList list;
-    RecordingStatusBar status;
-    RecordingWindow window;
-    ScriptedFileDialogs dialogs;
-    ScriptedMessages messages;
-    IniFile settings;
-    IniFile uiText;
-    Editor editor;
-};
+using BenchEditor = test::HeadlessEditor;
 
 void SetBytes(benchmark::State& state, const BenchFiles& files) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *

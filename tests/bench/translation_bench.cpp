@@ -11,13 +11,8 @@
 #include "core/file_functions.h"
 #include "core/language_diff.h"
 #include "core/language_merge.h"
-#include "editor/editor.h"
-#include "editor/ini_file.h"
 #include "exchange/po_exchange.h"
-#include "headless/recording_status_bar.h"
-#include "headless/recording_window.h"
-#include "headless/scripted_dialogs.h"
-#include "headless/table_entry_list.h"
+#include "tests/bench/headless_editor.h"
 #include "tests/unit/language_fixture.h"
 
 namespace lexinor {
@@ -72,24 +67,7 @@ struct Files {
     std::string updatedPath;
 };
 
-struct Opened {
-    Opened() : editor(EditorSeams{list, status, window, dialogs, messages, settings, uiText}) {
-        settings.SetPath("missing-config.ini");
-        uiText.SetPath("missing-lang.ini");
-    }
-    void Open(const std::string& path) {
-        dialogs.QueueAnswer(path);
-        editor.OpenFile();
-    }
-    TableEntryList list;
-    RecordingStatusBar status;
-    RecordingWindow window;
-    ScriptedFileDialogs dialogs;
-    ScriptedMessages messages;
-    IniFile settings;
-    IniFile uiText;
-    Editor editor;
-};
+using Opened = test::HeadlessEditor;
 
 void BM_OpenOne(benchmark::State& state) {
     const Files files(static_cast<uint32_t>(state.range(0)));

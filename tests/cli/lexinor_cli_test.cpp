@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include "core/file_functions.h"
 #include "core/language_file.h"
 #include "editor/ini_file.h"
 #include "lexinor_version.h"
+#include "tests/cli/cli_process.h"
 #include "tests/unit/import_cases.h"
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/test_files.h"
@@ -29,33 +26,10 @@ using test::Bytes;
 using test::ReadBytes;
 using test::WriteBytes;
 
-#ifdef _WIN32
-constexpr const char* kProgram = "lexinor-cli.exe";
-#else
-constexpr const char* kProgram = "lexinor-cli";
-#endif
-
-std::string Quote(const std::string& arg) {
-#ifdef _WIN32
-    return std::string("\"").append(arg).append("\"");
-#else
-    std::string out = "'";
-    for (const char c : arg) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-#endif
-}
-
-std::string AsText(const std::vector<uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
-
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using test::AsText;
+using test::ShellQuoted;
+using Result = test::ProgramRun;
+constexpr const char* kProgram = test::kLexinorCli;
 
 const char* const kKeys[] = {"Ready",
                              "Info_Loaded",
@@ -97,31 +71,19 @@ protected:
     // Runs the program in the folder with these arguments and this standard input.
     Result Run(const std::vector<std::string>& args, const std::string& input = {}) {
         WriteBytes(dir.File("stdin.bin"), Bytes(input));
-        std::string command = Quote(dir.File(kProgram));
+        std::string command = ShellQuoted(dir.File(kProgram));
         if (!workingFolder.empty()) {
 #ifdef _WIN32
-            command = "cd /d " + Quote(workingFolder) + " && " + command;
+            command = "cd /d " + ShellQuoted(workingFolder) + " && " + command;
 #else
-            command = "cd " + Quote(workingFolder) + " && " + command;
+            command = "cd " + ShellQuoted(workingFolder) + " && " + command;
 #endif
         }
         for (const auto& arg : args) {
-            command.append(" ").append(Quote(arg));
+            command.append(" ").append(ShellQuoted(arg));
         }
-        command.append(" < ").append(Quote(dir.File("stdin.bin")));
-        command.append(" > ").append(Quote(dir.File("stdout.bin")));
-        command.append(" 2> ").append(Quote(dir.File("stderr.bin")));
-        Result result;
-#ifdef _WIN32
-        // cmd /c drops the outer quotes of the whole line.
-        result.code = std::system(("\"" + command + "\"").c_str());
-#else
-        const int status = std::system(command.c_str());
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-        result.out = AsText(ReadBytes(dir.File("stdout.bin")));
-        result.err = AsText(ReadBytes(dir.File("stderr.bin")));
-        return result;
+        command.append(" < ").append(ShellQuoted(dir.File("stdin.bin")));
+        return test::RunCommandLine(command, dir.File("stdout.bin"), dir.File("stderr.bin"));
     }
 
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -140,14 +102,7 @@ test::LanguageFixture Example() {
     return f;
 }
 
-std::vector<std::string> TextsOf(const std::vector<uint8_t>& bytes) {
-    const LanguageFileView view(bytes);
-    std::vector<std::string> texts;
-    for (uint32_t i = 0; i < view.EntryCount(); ++i) {
-        texts.emplace_back(view.Text(i));
-    }
-    return texts;
-}
+using test::TextsOf;
 
 #define EXPECT_CONTAINS(text, part) EXPECT_NE((text).find(part), std::string::npos) << (text)
 
@@ -289,11 +244,12 @@ TEST_F(LexinorCli, AFailedSaveNamesTheFileAndTheSystemsReason) {
     std::filesystem::create_directory(dir.File("locked"));
     const std::vector<uint8_t> original = Example().Build();
     const std::string file = Write("locked/lang.bin", original);
-    if (std::system(("chattr +i " + Quote(dir.File("locked")) + " 2>/dev/null").c_str()) != 0) {
+    if (std::system(("chattr +i " + ShellQuoted(dir.File("locked")) + " 2>/dev/null").c_str()) !=
+        0) {
         GTEST_SKIP() << "no chattr here";
     }
     const Result r = Run({"set", file, "1", "new"});
-    static_cast<void>(std::system(("chattr -i " + Quote(dir.File("locked"))).c_str()));
+    static_cast<void>(std::system(("chattr -i " + ShellQuoted(dir.File("locked"))).c_str()));
     EXPECT_EQ(r.code, 1);
     EXPECT_CONTAINS(r.err, file + ": " + SystemErrorText(EPERM) + " (text of Error_SaveFailed)");
     EXPECT_EQ(ReadBytes(file), original);

@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include "core/language_file.h"
 #include "editor/ini_file.h"
+#include "tests/cli/cli_process.h"
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/test_files.h"
 
@@ -26,33 +23,10 @@ using test::Bytes;
 using test::LanguageFixture;
 using test::ReadBytes;
 
-#ifdef _WIN32
-constexpr const char* kProgram = "lexinor-cli.exe";
-#else
-constexpr const char* kProgram = "lexinor-cli";
-#endif
-
-struct Outcome {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Text(const std::vector<uint8_t>& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
-
-std::string Quoted(const std::string& arg) {
-#ifdef _WIN32
-    return std::string("\"").append(arg).append("\"");
-#else
-    std::string out = "'";
-    for (const char c : arg) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-#endif
-}
+using Outcome = test::ProgramRun;
+using test::AsText;
+using test::ShellQuoted;
+constexpr const char* kProgram = test::kLexinorCli;
 
 class Translation : public testing::Test {
 protected:
@@ -66,26 +40,14 @@ protected:
     // input, when given, is the file that standard input reads.
     Outcome Start(const std::vector<std::string>& args, const std::string& program = {},
                   const std::string& input = {}) {
-        std::string command = program.empty() ? Quoted(dir.File(kProgram)) : program;
+        std::string command = program.empty() ? ShellQuoted(dir.File(kProgram)) : program;
         for (const auto& arg : args) {
-            command.append(" ").append(Quoted(arg));
+            command.append(" ").append(ShellQuoted(arg));
         }
         if (!input.empty()) {
-            command.append(" < ").append(Quoted(input));
+            command.append(" < ").append(ShellQuoted(input));
         }
-        command.append(" > ").append(Quoted(dir.File("stdout")));
-        command.append(" 2> ").append(Quoted(dir.File("stderr")));
-        Outcome run;
-#ifdef _WIN32
-        // cmd /c drops the outer quotes of the whole line.
-        run.code = std::system(std::string("\"").append(command).append("\"").c_str());
-#else
-        const int status = std::system(command.c_str());
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-        run.out = Text(ReadBytes(dir.File("stdout")));
-        run.err = Text(ReadBytes(dir.File("stderr")));
-        return run;
+        return test::RunCommandLine(command, dir.File("stdout"), dir.File("stderr"));
     }
 
     std::string Put(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -107,14 +69,7 @@ LanguageFixture FileOf(std::vector<uint32_t> hashes, std::vector<std::string> te
     return f;
 }
 
-std::vector<std::string> TextsOf(const std::vector<uint8_t>& bytes) {
-    const LanguageFileView view(bytes);
-    std::vector<std::string> texts;
-    for (uint32_t i = 0; i < view.EntryCount(); ++i) {
-        texts.emplace_back(view.Text(i));
-    }
-    return texts;
-}
+using test::TextsOf;
 
 #define EXPECT_CONTAINS(text, part) EXPECT_NE((text).find(part), std::string::npos) << (text)
 
@@ -195,7 +150,7 @@ TEST_F(Translation, MergeIsTheUpdatedFileWithTheTranslationsAndAReportForTheTran
                       "enie 2",
                       "Lap 3"};
     EXPECT_EQ(ReadBytes(dir.File("out.bin")), expected.Build());
-    EXPECT_EQ(Text(ReadBytes(dir.File("report.tsv"))),
+    EXPECT_EQ(AsText(ReadBytes(dir.File("report.tsv"))),
               "new\t60\t2\t\tBrand new\t\t\n"
               "review\t10\t3\t1\tStart race\tStartuj\tStart\n"
               "review\t40\t6\t5\tLap two\tOkr\xb9\xbf"
@@ -236,7 +191,7 @@ TEST_F(Translation, PoExportAndImportCarryEveryTextExactly) {
     Outcome r = Start({"export", source, dir.File("out.po"), "--format", "po", "--codepage", "1250",
                        "--language", "pl"});
     ASSERT_EQ(r.code, 0) << r.err;
-    const std::string po = Text(ReadBytes(dir.File("out.po")));
+    const std::string po = AsText(ReadBytes(dir.File("out.po")));
     EXPECT_CONTAINS(po, "\"Language: pl\\n\"\n");
     EXPECT_CONTAINS(po, "\"Content-Type: text/plain; charset=UTF-8\\n\"\n");
     EXPECT_CONTAINS(po, "#. ID 3\nmsgctxt \"b#2\"\nmsgid \"\"\n\"cr\\rlf\\n\"\n\"end\"\n");
@@ -383,7 +338,7 @@ TEST_F(Translation, PoImportOfALargeFileReadsItInPieces) {
     file.texts[300] += std::string(1200000, 'y');
     const std::string source = Put("large.bin", file);
     ASSERT_EQ(Start({"export", source, dir.File("large.po"), "--format", "po"}).code, 0);
-    std::string po = Text(ReadBytes(dir.File("large.po")));
+    std::string po = AsText(ReadBytes(dir.File("large.po")));
     ASSERT_GT(po.size(), std::size_t{2} << 20);
     LanguageFixture changed = file;
     for (std::string& text : changed.texts) {

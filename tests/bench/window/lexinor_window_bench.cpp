@@ -17,13 +17,9 @@
 #include <vector>
 
 #include "core/file_functions.h"
-#include "editor/editor.h"
-#include "editor/ini_file.h"
-#include "headless/recording_status_bar.h"
-#include "headless/recording_window.h"
-#include "headless/scripted_dialogs.h"
-#include "headless/table_entry_list.h"
 #include "resources/lexinor/resource_ids.h"
+#include "tests/bench/headless_editor.h"
+#include "tests/unit/language_fixture.h"
 
 namespace lexinor {
 namespace {
@@ -39,22 +35,14 @@ double Now() {
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-void Put(std::vector<uint8_t>& out, uint32_t value) {
-    for (int k = 0; k < 4; ++k) {
-        out.push_back(static_cast<uint8_t>(value >> (8 * k)));
-    }
-}
-
 // Texts of 8 to 70 bytes made of words, as a game's menus and messages are.
 std::vector<uint8_t> GenerateLanguageFile(uint32_t entries) {
     static const char* const words[] = {"race",    "Garage", "credits", "lap",   "Career",
                                         "nitrous", "Start",  "the",     "rival", "upgrade",
                                         "Quick",   "track",  "time",    "best",  "WIN"};
-    std::vector<uint8_t> pool;
-    std::vector<uint32_t> offsets;
+    test::LanguageFixture f;
     uint32_t seed = 2024;
     for (uint32_t i = 0; i < entries; ++i) {
-        offsets.push_back(static_cast<uint32_t>(pool.size()));
         std::string text;
         seed = seed * 1103515245u + 12345u;
         const std::size_t length = 8 + (seed >> 16) % 63;
@@ -64,43 +52,21 @@ std::vector<uint8_t> GenerateLanguageFile(uint32_t entries) {
             text += ' ';
         }
         text += std::to_string(i);
-        pool.insert(pool.end(), text.begin(), text.end());
-        pool.push_back(0);
+        f.hashes.push_back(i * 2654435761u);
+        f.texts.push_back(std::move(text));
     }
-    std::vector<uint8_t> out;
-    Put(out, 0x39000);
-    Put(out, static_cast<uint32_t>(24 + 8 * entries + pool.size()));
-    Put(out, 16);
-    Put(out, entries);
-    Put(out, 16);
-    Put(out, 0);
-    for (uint32_t i = 0; i < entries; ++i) {
-        Put(out, i * 2654435761u);
-        Put(out, offsets[i]);
-    }
-    out.insert(out.end(), pool.begin(), pool.end());
-    return out;
+    return f.Build();
 }
 
 // The core's OpenFile of the same file into the table model, best of three.
 double CoreOpenSeconds(const std::string& path) {
-    TableEntryList list;
-    RecordingStatusBar status;
-    RecordingWindow window;
-    ScriptedFileDialogs dialogs;
-    ScriptedMessages messages;
-    IniFile settings;
-    IniFile uiText;
-    settings.SetPath("missing-config.ini");
-    uiText.SetPath("missing-lang.ini");
-    Editor editor(EditorSeams{list, status, window, dialogs, messages, settings, uiText});
+    test::HeadlessEditor core;
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
-        dialogs.QueueAnswer(path);
         const double start = Now();
-        editor.OpenFile();
+        core.Open(path);
         best = std::min(best, Now() - start);
-        if (!editor.documentOpen) {
+        if (!core.editor.documentOpen) {
             std::fprintf(stderr, "core open of %s failed\n", path.c_str());
             std::exit(1);
         }

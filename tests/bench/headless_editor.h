@@ -1,0 +1,37 @@
+#pragma once
+// The editor behind the headless seams, as the command-line tools run it, for benchmarks.
+
+#include <string>
+
+#include "editor/editor.h"
+#include "editor/ini_file.h"
+#include "headless/recording_status_bar.h"
+#include "headless/recording_window.h"
+#include "headless/scripted_dialogs.h"
+#include "headless/table_entry_list.h"
+
+namespace lexinor::test {
+
+struct HeadlessEditor {
+    HeadlessEditor()
+        : editor(EditorSeams{list, status, window, dialogs, messages, settings, uiText}) {
+        settings.SetPath("missing-config.ini");
+        uiText.SetPath("missing-lang.ini");
+    }
+    // File > Open of path, answered in the open dialog.
+    void Open(const std::string& path) {
+        dialogs.QueueAnswer(path);
+        editor.OpenFile();
+    }
+
+    TableEntryList list;
+    RecordingStatusBar status;
+    RecordingWindow window;
+    ScriptedFileDialogs dialogs;
+    ScriptedMessages messages;
+    IniFile settings;
+    IniFile uiText;
+    Editor editor;
+};
+
+}  // namespace lexinor::test
