@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/file_functions.h"
+#include "tests/bench/bench_temp.h"
 #include "tests/bench/headless_editor.h"
 #include "tests/unit/language_fixture.h"
 
@@ -34,8 +35,7 @@ std::vector<uint8_t> GenerateLanguageFile(uint32_t entries) {
 class BenchFiles {
 public:
     explicit BenchFiles(uint32_t entries) {
-        folder_ =
-            std::filesystem::temp_directory_path() / ("lexinor-bench-" + std::to_string(entries));
+        folder_ = test::BenchTempPath("lexinor-bench-" + std::to_string(entries));
         std::filesystem::create_directories(folder_);
         path = (folder_ / "lang.bin").string();
         copy = (folder_ / "copy.bin").string();

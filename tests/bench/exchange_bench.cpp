@@ -17,6 +17,7 @@
 #include "exchange/text_exchange.h"
 #include "exchange/text_import.h"
 #include "headless/table_entry_list.h"
+#include "tests/bench/bench_temp.h"
 
 namespace lexinor {
 namespace {
@@ -48,8 +49,7 @@ const TableEntryList& ListOf(int entries) {
 }
 
 std::string FileFor(int entries) {
-    return (std::filesystem::temp_directory_path() /
-            ("lexinor-exchange-bench-" + std::to_string(entries) + ".txt"))
+    return test::BenchTempPath("lexinor-exchange-bench-" + std::to_string(entries) + ".txt")
         .string();
 }
 

@@ -15,6 +15,7 @@
 
 #include "installer/expand_file.h"
 #include "installer/jdlz.h"
+#include "tests/bench/bench_temp.h"
 #include "tools/jdlz/jdlz_compress.h"
 
 namespace {
@@ -50,7 +51,7 @@ const Bytes& Archive() {
 }
 
 struct Folder {
-    Folder() : path(std::filesystem::temp_directory_path() / "lexinor-bench-expand") {
+    Folder() : path(lexinor::test::BenchTempPath("lexinor-bench-expand")) {
         std::filesystem::create_directories(path);
     }
     ~Folder() {

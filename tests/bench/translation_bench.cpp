@@ -12,6 +12,7 @@
 #include "core/language_diff.h"
 #include "core/language_merge.h"
 #include "exchange/po_exchange.h"
+#include "tests/bench/bench_temp.h"
 #include "tests/bench/headless_editor.h"
 #include "tests/unit/language_fixture.h"
 
@@ -43,8 +44,7 @@ test::LanguageFixture Original(uint32_t entries, bool updated) {
 
 struct Files {
     explicit Files(uint32_t entries)
-        : folder(std::filesystem::temp_directory_path() /
-                 ("lexinor-translation-bench-" + std::to_string(entries))) {
+        : folder(test::BenchTempPath("lexinor-translation-bench-" + std::to_string(entries))) {
         std::filesystem::create_directories(folder);
         original = Original(entries, false).Build();
         updated = Original(entries, true).Build();
