@@ -88,21 +88,8 @@ LanguageFileCheck Editor::ReadDocument(const std::string& path) {
 void Editor::ListEntries() {
     EntryList& list = seams_.list;
     const LanguageFileView view(fileBytes);
-    // The labels go into the rows as they are made: setting them afterwards would rewrite every
-    // row and leave its first label behind.
-    const bool hasLabels = FileExists(FolderOf(documentPath) + kLabelsFileName);
-    std::vector<uint8_t> labelBytes;
-    if (hasLabels) {
-        try {
-            labelBytes = ReadLabelsFile();
-        } catch (const std::exception&) {
-            // No room for the labels: the rows keep their hashes, as without a Labels.bin.
-        }
-    }
-    const LanguagePositions positions{tablePos, poolPos};
     // An accepted file holds its whole entry table, so the count fits a row number.
     const auto count = static_cast<int>(header.entryCount);
-    std::string label;
     for (int i = 0; i < count; ++i) {
         const auto entry = static_cast<uint32_t>(i);
         list.InsertRow(std::to_string(i + 1), i);
@@ -111,25 +98,9 @@ void Editor::ListEntries() {
             MapFileToShown(charTable, text);
         }
         list.SetCellText(text, kColumnValue, i);
-        const auto name =
-            labelBytes.empty() ? std::nullopt : LabelNameAt(labelBytes, positions, entry);
-        if (name) {
-            try {
-                label.assign(*name);
-                list.SetCellText(label, kColumnLabel, i);
-                continue;
-            } catch (const std::exception&) {
-                // No room for the labels: this row and the ones after it keep their hashes.
-                labelBytes.clear();
-                labelBytes.shrink_to_fit();
-            }
-        }
         list.SetCellText(Hex(view.Entry(entry).hash), kColumnLabel, i);
     }
     list.AutoSizeColumns();
-    if (hasLabels) {
-        list.SetColumnWidth(kColumnLabel, 200);
-    }
 }
 
 void Editor::OpenFile() {
@@ -174,19 +145,44 @@ void Editor::OpenFile() {
         seams_.status.SetText(GetUiText("Error_InvalidSize"), 0);
         return;
     }
-    list.SetRedraw(true);
-    // The rows hold the texts now; a save takes nothing else from the pool.
+    // The rows hold the texts now; a save takes nothing else from the pool, and the labels
+    // find the room it leaves.
     try {
         DropTextPool(fileBytes);
     } catch (const std::exception&) {
         // No room for the smaller copy: the whole file serves the save as well.
     }
+    LoadLabels();
+    list.SetRedraw(true);
 
     seams_.status.SetText(GetUiText("Info_Loaded"), 0);
     seams_.status.SetText(GetUiText("Records") + ": " + std::to_string(header.entryCount), 2);
     documentOpen = true;
     seams_.window.SetDocumentMenus(true);
     seams_.window.EnableApply(true);
+}
+
+void Editor::LoadLabels() {
+    if (!FileExists(FolderOf(documentPath) + kLabelsFileName)) {
+        return;
+    }
+    try {
+        // Rows whose label lies outside the file keep their hash. The names are set at once, as
+        // views into the file's bytes: one by one, each would leave the row's hash behind.
+        const std::vector<uint8_t> bytes = ReadLabelsFile();
+        const LanguagePositions positions{tablePos, poolPos};
+        std::vector<CellText> labels;
+        labels.reserve(header.entryCount);
+        for (uint32_t i = 0; i < header.entryCount; ++i) {
+            if (const auto name = LabelNameAt(bytes, positions, i)) {
+                labels.emplace_back(static_cast<int>(i), *name);
+            }
+        }
+        seams_.list.SetCellTexts(kColumnLabel, labels);
+    } catch (const std::exception&) {
+        // No room for the labels: the rows not yet given theirs keep their hashes.
+    }
+    seams_.list.SetColumnWidth(kColumnLabel, 200);
 }
 
 std::vector<uint8_t> Editor::ReadLabelsFile() const {

@@ -59,6 +59,7 @@ public:
 
     // Character table, labels, edit panel.
     [[nodiscard]] bool LoadCharTable();
+    void LoadLabels();
     // The label names of Labels.bin beside the document, one per entry (nullopt where the file
     // holds none); empty without a Labels.bin.
     [[nodiscard]] std::vector<std::optional<std::string>> ReadLabels() const;
