@@ -11,6 +11,10 @@
 #include <io.h>
 #endif
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "lexinor_version.h"
 #include "tools/lexinor_cli/cli.h"
 
@@ -76,6 +80,11 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Letter case follows the user's locale, as in the editor.
     std::setlocale(LC_ALL, "");
+#ifdef __GLIBC__
+    // Big buffers come and go (a file's bytes, blocks of rows): with a fixed threshold each one
+    // goes back to the system when freed, instead of raising the threshold and staying held.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
 #ifdef _WIN32
     // Texts pass byte for byte: no CR LF translation on the standard streams.
     _setmode(_fileno(stdin), _O_BINARY);
