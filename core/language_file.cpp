@@ -113,9 +113,9 @@ BuildResult BuildLanguageImage(std::vector<uint8_t>& fileBytes, std::span<const 
     return BuildLanguageImageFrom(fileBytes, textOf, image, poolMap);
 }
 
-BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes, const EntryTextSource& textOf,
-                                   std::vector<uint8_t>& image,
-                                   const std::array<uint8_t, 256>* poolMap) {
+BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes, const EntryTextSource& textOf,
+                                 std::vector<uint8_t>& image,
+                                 const std::array<uint8_t, 256>* poolMap) {
     const LanguageFileHeader header = ReadLanguageHeader(fileBytes);
     const LanguagePositions pos = PositionsOf(header);
     const uint32_t count = header.entryCount;
@@ -146,18 +146,29 @@ BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes, const EntryT
         oldChunk < fileBytes.size() ? fileBytes.size() - static_cast<std::size_t>(oldChunk) : 0;
     const auto poolStart = static_cast<std::size_t>(pos.poolPos);
     const auto pool = static_cast<std::size_t>(poolSize);
+    const std::size_t trailingAt = poolStart + pool;
 
+    image.assign(trailingAt + trailing, 0);
+    std::copy_n(fileBytes.begin(), poolStart, image.begin());
+    if (trailing > 0) {
+        std::copy(fileBytes.end() - static_cast<std::ptrdiff_t>(trailing), fileBytes.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(trailingAt));
+    }
     uint64_t offset = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t field = pos.tablePos + kLanguageEntrySize * uint64_t{i} + 4;
-        if (!PutU32(fileBytes, field, static_cast<uint32_t>(offset))) {
+        if (!PutU32(image, field, static_cast<uint32_t>(offset))) {
             return BuildResult::OffsetOutside;
         }
         offset += uint64_t{sizes[i]} + 1;
     }
-
-    image.assign(poolStart + pool + trailing, 0);
-    std::copy_n(fileBytes.begin(), poolStart, image.begin());
+    // Trailing data that starts before the pool (a chunkSize inside the header or the table)
+    // repeats those bytes as the document keeps them: with the new textOffsets.
+    if (trailing > 0 && oldChunk < poolStart) {
+        const auto from = static_cast<std::ptrdiff_t>(oldChunk);
+        std::copy(image.begin() + from, image.begin() + static_cast<std::ptrdiff_t>(poolStart),
+                  image.begin() + static_cast<std::ptrdiff_t>(trailingAt));
+    }
     uint8_t* out = image.data() + poolStart;
     for (uint32_t i = 0; i < count; ++i) {
         textOf(i, text);
@@ -171,14 +182,25 @@ BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes, const EntryT
             b = (*poolMap)[b];
         }
     }
-    if (trailing > 0) {
-        std::copy(fileBytes.end() - static_cast<std::ptrdiff_t>(trailing), fileBytes.end(),
-                  image.begin() + static_cast<std::ptrdiff_t>(poolStart + pool));
-    }
     if (!PutU32(image, 4, static_cast<uint32_t>(pos.poolPos + poolSize))) {
         return BuildResult::OffsetOutside;
     }
     return BuildResult::Built;
+}
+
+BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes, const EntryTextSource& textOf,
+                                   std::vector<uint8_t>& image,
+                                   const std::array<uint8_t, 256>* poolMap) {
+    const BuildResult built = BuildLanguageImageOf(fileBytes, textOf, image, poolMap);
+    if (built == BuildResult::Built) {
+        // The document keeps the new textOffsets: the table as the image holds it.
+        const LanguagePositions pos = PositionsOf(ReadLanguageHeader(fileBytes));
+        const auto tableStart = static_cast<std::ptrdiff_t>(pos.tablePos);
+        const auto tableEnd = static_cast<std::ptrdiff_t>(pos.poolPos);
+        std::copy(image.begin() + tableStart, image.begin() + tableEnd,
+                  fileBytes.begin() + tableStart);
+    }
+    return built;
 }
 
 bool DropTextPool(std::vector<uint8_t>& fileBytes) {

@@ -123,6 +123,12 @@ enum class BuildResult {
 // The same with entry i's text given by textOf(i, text) into text, which is reused: so the
 // texts need not be held all at once beside the image. textOf is asked twice for each entry.
 using EntryTextSource = std::function<void(uint32_t entry, std::string& text)>;
+// The same from bytes that stay as they are: the new textOffsets go into the image only, so a
+// file read for it need not be copied first.
+[[nodiscard]] BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes,
+                                               const EntryTextSource& textOf,
+                                               std::vector<uint8_t>& image,
+                                               const std::array<uint8_t, 256>* poolMap = nullptr);
 [[nodiscard]] BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes,
                                                  const EntryTextSource& textOf,
                                                  std::vector<uint8_t>& image,

@@ -47,8 +47,7 @@ MergeResult MergeTranslation(std::span<const uint8_t> translated, std::span<cons
         const uint32_t i = j < match.aOfB.size() ? match.aOfB[j] : kNoEntry;
         text = i == kNoEntry ? u.Text(j) : t.Text(i);
     };
-    std::vector<uint8_t> fileBytes(updated.begin(), updated.end());
-    result.built = BuildLanguageImageFrom(fileBytes, textOf, result.image);
+    result.built = BuildLanguageImageOf(updated, textOf, result.image);
     return result;
 }
 

@@ -36,10 +36,10 @@ std::vector<std::string> TextsOf(const std::vector<uint8_t>& bytes) {
 TEST(LanguageFile, TwoEntryExampleHasItsLayoutAndWritesBackByteForByte) {
     const auto bytes = TwoEntryExample().Build();
     const std::vector<uint8_t> expected = {
-        0x00, 0x90, 0x03, 0x00, 45, 0, 0, 0, 16, 0, 0, 0, 2, 0, 0, 0, 16, 0, 0, 0,  // header
-        0, 0, 0, 0,                                                                  // gap
-        31, 0, 0, 0, 0, 0, 0, 0, 160, 0, 0, 0, 2, 0, 0, 0,                           // table
-        'A', 0, 'B', 'C', 0};                                                        // pool
+        0x00, 0x90, 0x03, 0x00, 45, 0, 0, 0, 16,  0, 0, 0, 2, 0, 0, 0, 16, 0, 0, 0,  // header
+        0,    0,    0,    0,                                                         // gap
+        31,   0,    0,    0,    0,  0, 0, 0, 160, 0, 0, 0, 2, 0, 0, 0,               // table
+        'A',  0,    'B',  'C',  0};                                                  // pool
     ASSERT_EQ(bytes, expected);
     ASSERT_EQ(CheckLanguageFile(bytes), LanguageFileCheck::Accepted);
 
@@ -185,15 +185,17 @@ TEST(LanguageFile, AcceptanceTestsInTheirOrder) {
         {"chunkSize disagrees with the length", WithU32(good, 4, 999), LanguageFileCheck::Accepted},
         {"table runs past the end", WithU32(good, 12, 3), LanguageFileCheck::InvalidSize},
         {"huge entry count", WithU32(good, 12, 0xffffffffu), LanguageFileCheck::InvalidSize},
-        {"table offset past the end", WithU32(good, 16, 0xfffffff8u), LanguageFileCheck::InvalidSize},
+        {"table offset past the end", WithU32(good, 16, 0xfffffff8u),
+         LanguageFileCheck::InvalidSize},
         {"table overlaps the header", WithU32(good, 16, 11), LanguageFileCheck::InvalidSize},
         {"no entries, table over the header", WithU32(WithU32(good, 12, 0), 16, 0),
          LanguageFileCheck::Accepted},
         {"no entries, table past the end", WithU32(WithU32(good, 12, 0), 16, 0xfffffff8u),
          LanguageFileCheck::Accepted},
-        {"table right after the header", WithU32(WithU32(good, 16, 12), 12, 0), LanguageFileCheck::Accepted},
-        {"header only, no entries", std::vector<uint8_t>{0x00, 0x90, 0x03, 0, 20, 0, 0, 0, 16, 0, 0, 0,
-                                                          0, 0, 0, 0, 12, 0, 0, 0},
+        {"table right after the header", WithU32(WithU32(good, 16, 12), 12, 0),
+         LanguageFileCheck::Accepted},
+        {"header only, no entries", std::vector<uint8_t>{0x00, 0x90, 0x03, 0, 20, 0, 0,  0, 16, 0,
+                                                         0,    0,    0,    0, 0,  0, 12, 0, 0,  0},
          LanguageFileCheck::Accepted},
     };
     for (const auto& c : cases) {
@@ -222,13 +224,36 @@ TEST(LanguageFile, TextPositionsWrapAt32Bits) {
     auto bytes = TwoEntryExample().Build();
     bytes = WithU32(bytes, 24 + 4, 0xfffffff0u);
     bytes = WithU32(bytes, 24 + 12, 0xffffffffu);
-    EXPECT_EQ(TextsOf(bytes), (std::vector<std::string>{"\x1f", "\xff" "A"}));
+    EXPECT_EQ(TextsOf(bytes), (std::vector<std::string>{"\x1f",
+                                                        "\xff"
+                                                        "A"}));
 }
 
 TEST(LanguageFile, ChunkSizeBeyondTheFileGivesNoTrailingData) {
     auto bytes = WithU32(TwoEntryExample().Build(), 4, 0xfffffff0u);
     const auto image = Build(bytes, {"A", "BC"});
     EXPECT_EQ(image, TwoEntryExample().Build());
+}
+
+// A chunkSize inside the entry table makes the end of the table, as the document keeps it (with
+// the new textOffsets), part of the trailing data.
+TEST(LanguageFile, TrailingDataFromInsideTheTableCarriesTheNewOffsets) {
+    auto bytes = WithU32(TwoEntryExample().Build(), 4, 37);
+    // Entry 1's new offset, 301 = 2D 01 00 00, has its last three bytes at 37..39.
+    std::vector<uint8_t> image;
+    ASSERT_EQ(
+        BuildLanguageImage(bytes, std::vector<std::string>{std::string(300, 'x'), "w"}, image),
+        BuildResult::Built);
+    ASSERT_EQ(image.size(), 40u + 303u + 8u);
+    // The document's bytes keep the new offsets too.
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 36, bytes.begin() + 40),
+              (std::vector<uint8_t>{0x2D, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 36, image.begin() + 40),
+              (std::vector<uint8_t>{0x2D, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 343, image.end()),
+              (std::vector<uint8_t>{0x01, 0x00, 0x00, 'A', 0, 'B', 'C', 0}));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 4, image.begin() + 8),
+              (std::vector<uint8_t>{343 & 0xff, 343 >> 8, 0, 0}));
 }
 
 struct DropCase {
@@ -296,7 +321,16 @@ TEST(LanguageFile, DroppingThePoolChangesNoImage) {
                 std::vector<uint8_t> fromCut;
                 // Twice, as a document saves twice from the same template.
                 for (int save = 0; save < 2; ++save) {
+                    // The form that leaves its bytes as they are builds the same image.
+                    const std::vector<uint8_t> kept = whole;
+                    std::vector<uint8_t> fromKept;
+                    const EntryTextSource textOf = [&texts](uint32_t i, std::string& text) {
+                        text = i < texts.size() ? texts[i] : std::string();
+                    };
+                    const BuildResult k = BuildLanguageImageOf(kept, textOf, fromKept, poolMap);
                     const BuildResult a = BuildLanguageImage(whole, texts, fromWhole, poolMap);
+                    ASSERT_EQ(k, a) << texts.size() << " texts, save " << save;
+                    EXPECT_EQ(fromKept, fromWhole) << texts.size() << " texts, save " << save;
                     const BuildResult b = BuildLanguageImage(cut, texts, fromCut, poolMap);
                     ASSERT_EQ(a, b) << texts.size() << " texts, save " << save;
                     EXPECT_EQ(fromWhole, fromCut) << texts.size() << " texts, save " << save;
