@@ -1,23 +1,24 @@
 #pragma once
 // Finding names among many (every entry's msgctxt) without a node allocation per name: an
-// open-addressing table of indexes into a list of views that outlives it. The indexes are 32-bit,
-// so that the table of 100k names stays small enough for the cache.
+// open-addressing table of indexes into a list of names that outlives it (anything with size()
+// and operator[] giving a string_view). The indexes are 32-bit, so that the table of 100k names
+// stays small enough for the cache.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string_view>
 #include <vector>
 
 namespace lexinor {
 
+inline constexpr std::size_t kNoName = SIZE_MAX;
+
+template <class Names>
 class NameIndex {
 public:
-    static constexpr std::size_t kNone = SIZE_MAX;
-
-    explicit NameIndex(std::span<const std::string_view> names) : names_(names) {
+    explicit NameIndex(const Names& names) : names_(names) {
         std::size_t capacity = 16;
         while (capacity < 2 * names.size()) {
             capacity *= 2;
@@ -30,17 +31,37 @@ public:
         return Insert(i, std::hash<std::string_view>{}(names_[i]));
     }
 
-    // Adds every name in order; firstOf[i] receives what Insert(i) returns. The slots are looked
-    // up a few names ahead, so that many names do not wait for the memory one after the other.
-    void InsertAll(std::vector<std::size_t>& firstOf) {
+    // Adds every name in order; firstOf[i] receives what Insert(i) returns.
+    void InsertAll(std::vector<uint32_t>& firstOf) {
+        firstOf.assign(names_.size(), 0);
+        InsertEach([&firstOf](std::size_t i, std::size_t first) {
+            firstOf[i] = static_cast<uint32_t>(first);
+        });
+    }
+
+    void InsertAll() {
+        InsertEach([](std::size_t, std::size_t) {});
+    }
+
+    // The index of the first name added that equals name, or kNoName.
+    [[nodiscard]] std::size_t Find(std::string_view name) const {
+        const uint32_t slot =
+            const_cast<NameIndex*>(this)->SlotOf(name, std::hash<std::string_view>{}(name));
+        return slot == kEmpty ? kNoName : slot;
+    }
+
+private:
+    // The slots are looked up a few names ahead, so that many names do not wait for the memory
+    // one after the other.
+    template <class OnInsert>
+    void InsertEach(OnInsert onInsert) {
         constexpr std::size_t kAhead = 16;
         const std::size_t mask = slots_.size() - 1;
         std::array<std::size_t, kAhead> hashes{};
-        firstOf.resize(names_.size());
         for (std::size_t i = 0; i < names_.size() + kAhead; ++i) {
             if (i >= kAhead) {
                 const std::size_t k = i - kAhead;
-                firstOf[k] = Insert(k, hashes[k % kAhead]);
+                onInsert(k, Insert(k, hashes[k % kAhead]));
             }
             if (i < names_.size()) {
                 const std::size_t hash = std::hash<std::string_view>{}(names_[i]);
@@ -50,14 +71,6 @@ public:
         }
     }
 
-    // The index of the first name added that equals name, or kNone.
-    [[nodiscard]] std::size_t Find(std::string_view name) const {
-        const uint32_t slot =
-            const_cast<NameIndex*>(this)->SlotOf(name, std::hash<std::string_view>{}(name));
-        return slot == kEmpty ? kNone : slot;
-    }
-
-private:
     // Lists longer than this are never indexed: the entry list counts its rows in an int.
     static constexpr uint32_t kEmpty = UINT32_MAX;
 
@@ -79,7 +92,7 @@ private:
         }
     }
 
-    std::span<const std::string_view> names_;
+    const Names& names_;
     std::vector<uint32_t> slots_;
 };
 

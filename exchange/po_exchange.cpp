@@ -12,49 +12,46 @@ namespace {
 
 using Converter = ConvertResult (*)(std::string_view, unsigned, std::string&);
 
+// Texts, each followed by a zero byte, converted at once. On failure, failed is the index of the
+// text refused.
+ConvertResult ConvertJoined(Converter convert, std::string_view joined, unsigned codePage,
+                            std::string& buffer, std::size_t& failed) {
+    buffer.clear();
+    if (joined.empty()) {
+        return {};
+    }
+    const ConvertResult r = convert(joined, codePage, buffer);
+    if (!r.ok()) {
+        const auto at = joined.begin() + static_cast<std::ptrdiff_t>(r.position);
+        failed = static_cast<std::size_t>(std::count(joined.begin(), at, '\0'));
+    }
+    return r;
+}
+
 // Many texts converted in one call of the platform's converter (a call per text costs far more
 // than the conversion): joined by zero bytes, which no text holds and which convert to
 // themselves, and split again.
 class JoinedTexts {
 public:
-    void Reserve(std::size_t bytes) { joined_.reserve(bytes); }
-
-    void Clear() {
-        joined_.clear();
-        count_ = 0;
-    }
+    void Clear() { joined_.clear(); }
 
     // Clear keeps the room for the next texts; this gives it back.
-    void Release() {
-        std::string().swap(joined_);
-        count_ = 0;
-    }
+    void Release() { std::string().swap(joined_); }
 
     void Add(std::string_view text) {
         joined_.append(text);
         joined_.push_back('\0');
-        ++count_;
     }
 
     // buffer receives the converted texts, each followed by a zero byte. On failure, failed is
     // the index of the text refused.
     ConvertResult Convert(Converter convert, unsigned codePage, std::string& buffer,
                           std::size_t& failed) const {
-        buffer.clear();
-        if (count_ == 0) {
-            return {};
-        }
-        const ConvertResult r = convert(joined_, codePage, buffer);
-        if (!r.ok()) {
-            const auto at = joined_.begin() + static_cast<std::ptrdiff_t>(r.position);
-            failed = static_cast<std::size_t>(std::count(joined_.begin(), at, '\0'));
-        }
-        return r;
+        return ConvertJoined(convert, joined_, codePage, buffer, failed);
     }
 
 private:
     std::string joined_;
-    std::size_t count_ = 0;
 };
 
 // The texts of a converted buffer, one by one in their order.
@@ -75,12 +72,12 @@ private:
 
 }  // namespace
 
-std::vector<std::string> PoContextsOf(const EntryList& list) {
-    std::vector<std::string> labels;
+NameList PoContextsOf(const EntryList& list) {
+    NameList labels;
     const int rows = list.GetRowCount();
-    labels.reserve(static_cast<std::size_t>(rows));
+    labels.Reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
-        labels.push_back(list.GetCellText(kColumnLabel, r));
+        labels.Add(list.GetCellText(kColumnLabel, r));
     }
     return UniqueNames(std::move(labels));
 }
@@ -88,8 +85,17 @@ std::vector<std::string> PoContextsOf(const EntryList& list) {
 PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& request,
                              ContentSink& sink) {
     PoExportResult result;
-    const std::vector<std::string> contexts = PoContextsOf(list);
-    const std::size_t rows = contexts.size();
+    std::string contextBuffer;
+    std::size_t failed = 0;
+    std::size_t rows = 0;
+    ConvertResult r;
+    {
+        // The label names are shown as they are and converted like the texts.
+        NameList contexts = PoContextsOf(list);
+        rows = contexts.size();
+        r = ConvertJoined(CodePageToUtf8, contexts.Joined(), request.codePage, contextBuffer,
+                          failed);
+    }
     auto hasSource = [&](std::size_t k) {
         return !request.sources || (k < request.sources->size() && (*request.sources)[k]);
     };
@@ -102,25 +108,11 @@ PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& reque
         return result;
     };
 
-    // The label names are shown as they are and converted like the texts.
-    JoinedTexts joinedContexts;
-    std::size_t contextBytes = 0;
-    for (const std::string& context : contexts) {
-        contextBytes += context.size() + 1;
-    }
-    joinedContexts.Reserve(contextBytes);
-    for (const std::string& context : contexts) {
-        joinedContexts.Add(context);
-    }
-    std::string contextBuffer;
-    std::string sourceBuffer;
-    std::string textBuffer;
-    std::size_t failed = 0;
-    ConvertResult r =
-        joinedContexts.Convert(CodePageToUtf8, request.codePage, contextBuffer, failed);
     if (!r.ok()) {
         return fail(failed, false, r);
     }
+    std::string sourceBuffer;
+    std::string textBuffer;
     // Sources and texts are converted and written a block of rows at a time, in buffers that
     // stay small and are reused. A source refused anywhere is reported before a text: once a
     // text is refused, only the sources of the later rows are still converted.
@@ -271,13 +263,10 @@ private:
 
     // The PO file's contexts are UTF-8.
     void ConvertContexts() {
-        std::vector<std::string> contexts = PoContextsOf(list_);
-        JoinedTexts joinedContexts;
-        for (const std::string& context : contexts) {
-            joinedContexts.Add(context);
-        }
+        const NameList contexts = PoContextsOf(list_);
         std::size_t failed = 0;
-        if (joinedContexts.Convert(CodePageToUtf8, request_.codePage, contextBuffer_, failed)
+        if (ConvertJoined(CodePageToUtf8, contexts.Joined(), request_.codePage, contextBuffer_,
+                          failed)
                 .ok()) {
             nextContext_ = NameAt(0);
             return;
@@ -326,11 +315,10 @@ private:
                 }
             }
             index_.emplace(utf8Contexts_);
-            std::vector<std::size_t> firstOf;
-            index_->InsertAll(firstOf);
+            index_->InsertAll();
         }
         const std::size_t at = index_->Find(context);
-        if (at != NameIndex::kNone) {
+        if (at != kNoName) {
             nextRow_ = at + 1;
         }
         return at;
@@ -353,7 +341,7 @@ private:
             return;
         }
         const std::size_t at = RowOf(*m.context);
-        if (at == NameIndex::kNone) {
+        if (at == kNoName) {
             NotUsed(PoUnused::UnknownContext, m, 0);
             return;
         }
@@ -413,7 +401,7 @@ private:
     std::vector<std::string> oneByOne_;
     std::vector<std::string_view> utf8Contexts_;  // empty until needed
     std::string_view nextContext_;                // nextRow_'s, while utf8Contexts_ is empty
-    std::optional<NameIndex> index_;
+    std::optional<NameIndex<std::vector<std::string_view>>> index_;
     std::size_t nextRow_ = 0;
     std::vector<std::size_t> lineOfRow_;
     JoinedTexts translations_;

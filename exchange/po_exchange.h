@@ -21,7 +21,7 @@
 namespace lexinor {
 
 // The msgctxt of every row, in row order.
-[[nodiscard]] std::vector<std::string> PoContextsOf(const EntryList& list);
+[[nodiscard]] NameList PoContextsOf(const EntryList& list);
 
 struct PoExportRequest {
     bool pot = false;  // every msgstr empty

@@ -140,21 +140,20 @@ std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessa
     return writer.Take();
 }
 
-std::vector<std::string> UniqueNames(std::vector<std::string> names) {
-    const std::vector<std::string_view> views(names.begin(), names.end());
-    NameIndex given(views);
-    std::vector<std::size_t> firstOf;
+NameList UniqueNames(NameList names) {
+    std::vector<uint32_t> firstOf;
+    NameIndex given(names);
     given.InsertAll(firstOf);
     bool repeated = false;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        repeated = repeated || firstOf[i] != i;
+    for (std::size_t i = 0; i < names.size() && !repeated; ++i) {
+        repeated = firstOf[i] != i;
     }
     if (!repeated) {
         return names;
     }
     // Per repeated name, where the search for its next number goes on (so that many repeats
     // stay linear). Only numbered names can meet each other; a given name is never chosen.
-    // The new names are put in place only at the end, while nothing views the old ones.
+    // The new names are put in place only at the end, while the index still reads the old ones.
     std::unordered_map<std::size_t, std::size_t> nextNumber;
     std::unordered_set<std::string> numbered;
     std::vector<std::pair<std::size_t, std::string>> renamed;
@@ -165,14 +164,12 @@ std::vector<std::string> UniqueNames(std::vector<std::string> names) {
         std::size_t& k = nextNumber.try_emplace(firstOf[i], 2).first->second;
         std::string candidate;
         do {
-            candidate = names[i] + "#" + std::to_string(k++);
-        } while (given.Find(candidate) != NameIndex::kNone || numbered.count(candidate) != 0);
+            candidate = std::string(names[i]) + "#" + std::to_string(k++);
+        } while (given.Find(candidate) != kNoName || numbered.count(candidate) != 0);
         numbered.insert(candidate);
         renamed.emplace_back(i, std::move(candidate));
     }
-    for (auto& [i, name] : renamed) {
-        names[i] = std::move(name);
-    }
+    names.Rename(renamed);
     return names;
 }
 

@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/name_list.h"
+
 namespace lexinor {
 
 struct PoHeaderFields {
@@ -67,7 +69,7 @@ private:
 // The same names made unique: a name's second and later occurrences get "#2", "#3", ... (the
 // next number that no name of the list already is), so a file's k-th entry of a hash always
 // gets the same name.
-[[nodiscard]] std::vector<std::string> UniqueNames(std::vector<std::string> names);
+[[nodiscard]] NameList UniqueNames(NameList names);
 
 // gettext refuses a translated message whose source and translation do not both begin, and do
 // not both end, with a line feed (or not).

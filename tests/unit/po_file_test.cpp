@@ -237,10 +237,34 @@ TEST(PoFile, ReadInPiecesOfAnySizeGivesWhatTheWholeFileGives) {
     }
 }
 
+// Also shows that the renamed names, wherever they are, leave the others' bytes as they were.
 TEST(PoFile, RepeatedNamesAreNumberedAndNeverMeetAGivenName) {
-    const std::vector<std::string> names = {"1a", "1a", "x", "1a#3", "1a", "x", "1a"};
-    EXPECT_EQ(UniqueNames(names),
-              (std::vector<std::string>{"1a", "1a#2", "x", "1a#3", "1a#4", "x#2", "1a#5"}));
+    const struct {
+        std::vector<std::string> names;
+        std::vector<std::string> unique;
+    } cases[] = {
+        {{"1a", "1a", "x", "1a#3", "1a", "x", "1a"},
+         {"1a", "1a#2", "x", "1a#3", "1a#4", "x#2", "1a#5"}},
+        {{"", "", "b", "#2", ""}, {"", "#3", "b", "#2", "#4"}},
+        {{"a", "a", "bcd", "efgh"}, {"a", "a#2", "bcd", "efgh"}},
+        {{"k", "l", "m"}, {"k", "l", "m"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        NameList names;
+        for (const std::string& name : c.names) {
+            names.Add(name);
+        }
+        const NameList unique = UniqueNames(std::move(names));
+        std::vector<std::string> got;
+        std::string joined;
+        for (std::size_t i = 0; i < unique.size(); ++i) {
+            got.emplace_back(unique[i]);
+            joined += got.back() + '\0';
+        }
+        EXPECT_EQ(got, c.unique) << c.names.size();
+        EXPECT_EQ(unique.Joined(), joined) << c.names.size();
+    }
 }
 
 // Messages meet their entries by msgctxt whatever their order: in the list's order, shuffled,
