@@ -15,11 +15,16 @@ namespace lexinor {
 
 class NameList {
 public:
+    // The names with their zero bytes may take up to maxBytes, at most 4 GiB; beyond, Add and
+    // Rename throw std::length_error and change nothing.
+    explicit NameList(std::size_t maxBytes = UINT32_MAX)
+        : maxBytes_(maxBytes < UINT32_MAX ? maxBytes : UINT32_MAX) {}
+
     void Reserve(std::size_t names) { ends_.reserve(names); }
 
     void Add(std::string_view name) {
-        if (name.size() >= UINT32_MAX - joined_.size()) {
-            throw std::length_error("the names are longer than 4 GiB together");
+        if (name.size() >= maxBytes_ - joined_.size()) {
+            throw std::length_error("too many names to hold");
         }
         joined_.append(name);
         ends_.push_back(static_cast<uint32_t>(joined_.size()));
@@ -47,8 +52,8 @@ public:
         for (const auto& [i, name] : renamed) {
             grown += name.size() - (*this)[i].size();
         }
-        if (grown >= UINT32_MAX - joined_.size()) {
-            throw std::length_error("the names are longer than 4 GiB together");
+        if (grown > maxBytes_ - joined_.size()) {
+            throw std::length_error("too many names to hold");
         }
         const std::size_t oldSize = joined_.size();
         joined_.resize(oldSize + grown);
@@ -76,6 +81,7 @@ public:
 private:
     std::string joined_;
     std::vector<uint32_t> ends_;
+    std::size_t maxBytes_;
 };
 
 }  // namespace lexinor

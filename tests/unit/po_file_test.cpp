@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,6 +266,31 @@ TEST(PoFile, RepeatedNamesAreNumberedAndNeverMeetAGivenName) {
         EXPECT_EQ(got, c.unique) << c.names.size();
         EXPECT_EQ(unique.Joined(), joined) << c.names.size();
     }
+}
+
+// The bound on the names' bytes (4 GiB, so that an end fits in 32 bits), here made small: the
+// name or renaming that would pass it is refused and the list stays as it was.
+TEST(PoFile, NamesPastTheirBoundAreRefusedAndChangeNothing) {
+    NameList names(10);
+    names.Add("abcd");
+    names.Add("efgh");  // 10 bytes with their zero bytes: full
+    EXPECT_THROW(names.Add(""), std::length_error);
+    EXPECT_THROW(names.Rename({{0, "abcd#2"}}), std::length_error);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names.Joined(), std::string_view("abcd\0efgh\0", 10));
+    names.Rename({{0, "wxyz"}});  // no longer: still fits
+    EXPECT_EQ(names.Joined(), std::string_view("wxyz\0efgh\0", 10));
+
+    NameList repeated(12);
+    repeated.Add("x");
+    repeated.Add("x");
+    repeated.Add("x");  // 6 bytes; "x#2" and "x#3" make 10
+    EXPECT_EQ(UniqueNames(std::move(repeated)).Joined(), std::string_view("x\0x#2\0x#3\0", 10));
+    NameList tooMany(9);
+    tooMany.Add("x");
+    tooMany.Add("x");
+    tooMany.Add("x");
+    EXPECT_THROW((void)UniqueNames(std::move(tooMany)), std::length_error);
 }
 
 // Messages meet their entries by msgctxt whatever their order: in the list's order, shuffled,
