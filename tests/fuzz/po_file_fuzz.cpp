@@ -1,15 +1,61 @@
 // PO reader on any bytes: it never crashes, it hands on one by one exactly the messages it
 // keeps otherwise (also when the bytes come in small pieces), and what it accepts writes out
-// and reads back to the same messages.
+// and reads back to the same messages. The input's lines, made unique as msgctxts are, too.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "exchange/po_file.h"
+
+namespace {
+
+// The input's lines as names: the unique ones keep their bytes, a repeat becomes the name,
+// "#" and a number from 2, and no two names are the same afterwards.
+void CheckUniqueNames(std::string_view input) {
+    std::vector<std::string_view> given;
+    lexinor::NameList names;
+    for (std::size_t at = 0; at <= input.size() && given.size() < 4096;) {
+        const std::size_t end = std::min(input.find('\n', at), input.size());
+        given.push_back(input.substr(at, end - at));
+        names.Add(given.back());
+        at = end + 1;
+    }
+    const lexinor::NameList unique = lexinor::UniqueNames(std::move(names));
+    if (unique.size() != given.size()) {
+        std::abort();
+    }
+    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string_view> before;
+    std::string joined;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const std::string_view name = unique[i];
+        const bool first = before.insert(given[i]).second;
+        if (first ? name != given[i]
+                  : (name.size() < given[i].size() + 2 || !name.starts_with(given[i]) ||
+                     name[given[i].size()] != '#' ||
+                     name.substr(given[i].size() + 1).find_first_not_of("0123456789") !=
+                         std::string_view::npos ||
+                     name[given[i].size() + 1] == '0' || name.substr(given[i].size() + 1) == "1")) {
+            std::abort();
+        }
+        if (!seen.insert(name).second) {
+            std::abort();
+        }
+        joined.append(name);
+        joined.push_back('\0');
+    }
+    if (unique.Joined() != joined) {
+        std::abort();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const lexinor::PoReadResult read = lexinor::ReadPoFile(std::span<const uint8_t>(data, size));
@@ -70,5 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
     }
+    CheckUniqueNames(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }
