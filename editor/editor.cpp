@@ -199,14 +199,6 @@ std::vector<uint8_t> Editor::ReadLabelsFile() const {
     return bytes;
 }
 
-std::vector<std::optional<std::string>> Editor::ReadLabels() const {
-    if (!FileExists(FolderOf(documentPath) + kLabelsFileName)) {
-        return {};
-    }
-    return ReadLabelNames(ReadLabelsFile(), LanguagePositions{tablePos, poolPos},
-                          header.entryCount);
-}
-
 bool Editor::LoadCharTable() {
     tableName = seams_.settings.ReadString("Table");
     const std::string folder = tableDirectory.empty() ? GetExeDirectory() : tableDirectory;

@@ -60,9 +60,6 @@ public:
     // Character table, labels, edit panel.
     [[nodiscard]] bool LoadCharTable();
     void LoadLabels();
-    // The label names of Labels.bin beside the document, one per entry (nullopt where the file
-    // holds none); empty without a Labels.bin.
-    [[nodiscard]] std::vector<std::optional<std::string>> ReadLabels() const;
     // Labels.bin beside the document, whole; empty when it cannot be read.
     [[nodiscard]] std::vector<uint8_t> ReadLabelsFile() const;
     void CreateControls();  // the platform-free part: table, start-up status, Apply disabled

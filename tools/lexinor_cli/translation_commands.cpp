@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/file_functions.h"
+#include "core/labels.h"
 #include "core/language_diff.h"
 #include "core/language_merge.h"
 #include "core/tsv_escape.h"
@@ -22,23 +23,28 @@ namespace {
 struct OpenedFile {
     Session session;
     std::string path;
-    // Labels.bin's names, read when the first label is asked for.
-    std::optional<std::vector<std::optional<std::string>>> labels;
+    // Labels.bin's bytes, read when the first label is asked for; each name is looked up in
+    // them, as the editor's list would show it.
+    std::optional<std::vector<uint8_t>> labels;
 
     [[nodiscard]] LanguageFileView View() { return LanguageFileView(session.editor().fileBytes); }
     [[nodiscard]] std::string Label(uint32_t index) {
         if (index == kNoEntry) {
             return {};
         }
+        const Editor& editor = session.editor();
         if (!labels) {
             try {
-                labels = session.editor().ReadLabels();
+                labels = editor.ReadLabelsFile();
             } catch (const std::exception&) {
                 labels.emplace();  // no room for the names: the hashes stand, as in the editor
             }
         }
-        if (index < labels->size() && (*labels)[index]) {
-            return *(*labels)[index];
+        if (index < editor.header.entryCount) {
+            if (const auto name = LabelNameAt(
+                    *labels, LanguagePositions{editor.tablePos, editor.poolPos}, index)) {
+                return std::string(*name);
+            }
         }
         char hex[8];
         const auto end = std::to_chars(hex, hex + sizeof hex, View().Entry(index).hash, 16).ptr;
