@@ -49,6 +49,21 @@ void Complain(const std::string& text) {
     static_cast<void>(WriteOut(stderr, "lexinor-cli: " + text + "\n"));
 }
 
+StreamRead ReadInPieces(std::FILE* stream, std::size_t maxSize, std::size_t pieceBytes,
+                        const PieceHandler& onPiece) {
+    std::vector<uint8_t> buffer(std::max<std::size_t>(pieceBytes, 1));
+    std::size_t total = 0;
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0) {
+        if (n > maxSize - total) {
+            return StreamRead::TooLarge;
+        }
+        total += n;
+        onPiece(std::span<const uint8_t>(buffer.data(), n));
+    }
+    return std::ferror(stream) == 0 ? StreamRead::Read : StreamRead::Failed;
+}
+
 StreamRead ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes, std::size_t maxSize) {
     // Read into blocks, joined once the length is known: a vector grown by doubling would hold
     // up to three times the input at its last step. A file's length is known before, so its
@@ -58,31 +73,27 @@ StreamRead ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes, std::size_t m
     std::size_t next = rest > 0 && rest <= maxSize ? static_cast<std::size_t>(rest) : kBlockSize;
     std::vector<std::vector<uint8_t>> blocks;
     std::size_t total = 0;
-    uint8_t buffer[65536];
     try {
-        for (;;) {
-            // Read before a new block is made: a file that filled its block ends with no more.
-            const bool full = blocks.empty() || blocks.back().size() == blocks.back().capacity();
-            const std::size_t room =
-                full ? sizeof buffer
-                     : std::min(sizeof buffer, blocks.back().capacity() - blocks.back().size());
-            const std::size_t n = std::fread(buffer, 1, room, stream);
-            if (n == 0) {
-                break;
-            }
-            if (n > maxSize - total) {
-                bytes.clear();
-                return StreamRead::TooLarge;
-            }
-            if (full) {
-                blocks.emplace_back().reserve(std::max(next, n));
-                next = kBlockSize;
-            }
-            blocks.back().insert(blocks.back().end(), buffer, buffer + n);
-            total += n;
-        }
-        if (std::ferror(stream) != 0) {
-            return StreamRead::Failed;
+        const StreamRead read = ReadInPieces(
+            stream, maxSize, std::size_t{64} << 10, [&](std::span<const uint8_t> piece) {
+                total += piece.size();
+                while (!piece.empty()) {
+                    // A block is made only for bytes read: a file that filled its block ends
+                    // with no more.
+                    if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
+                        blocks.emplace_back().reserve(next);
+                        next = kBlockSize;
+                    }
+                    std::vector<uint8_t>& block = blocks.back();
+                    const std::size_t n = std::min(piece.size(), block.capacity() - block.size());
+                    block.insert(block.end(), piece.begin(),
+                                 piece.begin() + static_cast<std::ptrdiff_t>(n));
+                    piece = piece.subspan(n);
+                }
+            });
+        if (read != StreamRead::Read) {
+            bytes.clear();
+            return read;
         }
         if (blocks.size() == 1) {
             bytes = std::move(blocks.front());
@@ -98,21 +109,6 @@ StreamRead ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes, std::size_t m
         return StreamRead::Failed;  // no room for it: as a stream that cannot be read
     }
     return StreamRead::Read;
-}
-
-StreamRead ReadInPieces(std::FILE* stream, std::size_t maxSize, std::size_t pieceBytes,
-                        const PieceHandler& onPiece) {
-    std::vector<uint8_t> buffer(std::max<std::size_t>(pieceBytes, 1));
-    std::size_t total = 0;
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0) {
-        if (n > maxSize - total) {
-            return StreamRead::TooLarge;
-        }
-        total += n;
-        onPiece(std::span<const uint8_t>(buffer.data(), n));
-    }
-    return std::ferror(stream) == 0 ? StreamRead::Read : StreamRead::Failed;
 }
 
 bool ReadFileInPieces(const std::string& path, std::size_t size, std::size_t pieceBytes,
