@@ -38,6 +38,21 @@ void AddTranslationCommands(CLI::App& app, CliContext& context);  // diff, merge
 [[nodiscard]] bool WriteOut(std::FILE* stream, const std::string& text);
 // A line on standard output.
 void Say(const std::string& text);
+// Standard output written as it is given, for listings that are never held whole; after the
+// first failed write the rest is dropped.
+class StdoutSink final : public ContentSink {
+public:
+    bool Append(std::span<const uint8_t> bytes) override {
+        ok_ = ok_ && std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+        return ok_;
+    }
+    using ContentSink::Append;
+    // False when any of it could not be written.
+    [[nodiscard]] bool Finish() { return ok_ && std::fflush(stdout) == 0; }
+
+private:
+    bool ok_ = true;
+};
 // A line on standard error, after the program's name.
 void Complain(const std::string& text);
 enum class StreamRead { Read, Failed, TooLarge };

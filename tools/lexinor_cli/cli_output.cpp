@@ -159,24 +159,6 @@ std::string ReplaceFailureText(const ReplaceResult& result) {
                                                           : "the file cannot be replaced";
 }
 
-namespace {
-
-// Standard output; after the first failed write the rest is dropped.
-class StdoutSink final : public ContentSink {
-public:
-    bool Append(std::span<const uint8_t> bytes) override {
-        ok_ = ok_ && std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-        return ok_;
-    }
-    using ContentSink::Append;
-    [[nodiscard]] bool Finish() { return ok_ && std::fflush(stdout) == 0; }
-
-private:
-    bool ok_ = true;
-};
-
-}  // namespace
-
 OutputWrite WriteOutputPieces(const std::string& path, const ContentProducer& produce,
                               bool mayRefuse, std::string& reason) {
     DiscardingSink nothing;

@@ -84,27 +84,18 @@ int Find(Session& session, const std::string& path, const std::string& query, bo
     const std::vector<int> rows =
         query.empty() ? std::vector<int>()
                       : FindMatchingRows(list, tsv ? query : query.substr(0, kFindQueryLimit));
-    std::string out;
-    bool written = true;
+    // Written as it goes: every row may match.
+    StdoutSink out;
     if (tsv) {
-        // Written as it goes: every row may match.
-        constexpr std::size_t kPiece = 1 << 16;
         for (const int row : rows) {
-            out += EscapeTsvField(list.GetCellText(kColumnId, row)) + "\t" +
-                   EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "\t" +
-                   EscapeTsvField(list.GetCellText(kColumnValue, row)) + "\n";
-            if (out.size() >= kPiece) {
-                written = WriteOut(stdout, out);
-                out.clear();
-                if (!written) {
-                    break;
-                }
-            }
+            out.Append(EscapeTsvField(list.GetCellText(kColumnId, row)) + "\t" +
+                       EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "\t" +
+                       EscapeTsvField(list.GetCellText(kColumnValue, row)) + "\n");
         }
     } else {
-        out = FindButtonResult(list, session.UiText("RecordsFound"), query);
+        out.Append(FindButtonResult(list, session.UiText("RecordsFound"), query));
     }
-    if (!written || !WriteOut(stdout, out)) {
+    if (!out.Finish()) {
         Complain("cannot write to standard output");
         return kExitFailed;
     }

@@ -287,24 +287,16 @@ void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& enco
         const std::string escaped = EscapeTsvField(text);
         return encoding.Utf8() ? ToUtf8ForDisplay(escaped, encoding.codePage) : escaped;
     };
-    // Written a piece at a time, so the listing is never held whole.
-    constexpr std::size_t kPiece = std::size_t{64} << 10;
-    std::string out;
-    out.reserve(2 * kPiece);
+    // Written as it goes, so the listing is never held whole.
+    StdoutSink out;
     for (const uint32_t k : order) {
         const TextChange& change = plan.changes[k];
-        out += show(list.GetCellText(kColumnId, change.row)) + "\t" +
-               show(list.GetCellText(kColumnLabel, change.row)) + "\t" +
-               show(list.GetCellText(kColumnValue, change.row)) + "\t" + show(change.Text()) + "\n";
-        if (out.size() >= kPiece) {
-            if (!WriteOut(stdout, out)) {
-                Complain("cannot write to standard output");
-                return;
-            }
-            out.clear();
-        }
+        out.Append(show(list.GetCellText(kColumnId, change.row)) + "\t" +
+                   show(list.GetCellText(kColumnLabel, change.row)) + "\t" +
+                   show(list.GetCellText(kColumnValue, change.row)) + "\t" + show(change.Text()) +
+                   "\n");
     }
-    if (!WriteOut(stdout, out)) {
+    if (!out.Finish()) {
         Complain("cannot write to standard output");
     }
 }

@@ -285,23 +285,18 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
     }
 
     if (Given(options.dryRun)) {
-        // Written a piece at a time, so the listing is never held whole.
-        constexpr std::size_t kListingPiece = std::size_t{64} << 10;
-        std::string out;
-        out.reserve(2 * kListingPiece);
+        // Written as it goes, so the listing is never held whole.
+        StdoutSink out;
         for (std::size_t k = 0; k < plan.changes.size(); ++k) {
             const int row = plan.changes[k].row;
-            out += list.GetCellText(kColumnId, row) + "\t" +
-                   EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "\t" +
-                   EscapeTsvField(list.GetCellText(kColumnValue, row)) + "\t" +
-                   EscapeTsvField(std::string(plan.TextOf(k))) + "\n";
-            if (out.size() >= kListingPiece || k + 1 == plan.changes.size()) {
-                if (!WriteOut(stdout, out)) {
-                    Complain("cannot write to standard output");
-                    return kExitFailed;
-                }
-                out.clear();
-            }
+            out.Append(list.GetCellText(kColumnId, row) + "\t" +
+                       EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "\t" +
+                       EscapeTsvField(list.GetCellText(kColumnValue, row)) + "\t" +
+                       EscapeTsvField(std::string(plan.TextOf(k))) + "\n");
+        }
+        if (!out.Finish()) {
+            Complain("cannot write to standard output");
+            return kExitFailed;
         }
         return kExitOk;
     }
