@@ -33,6 +33,12 @@ void AddDocumentCommands(CLI::App& app, CliContext& context);     // info, set, 
 void AddExchangeCommands(CLI::App& app, CliContext& context);     // export, import, verify
 void AddTranslationCommands(CLI::App& app, CliContext& context);  // diff, merge
 
+// Frees what the vector holds; assigning {} would only empty it and keep its room.
+template <typename T>
+void Release(std::vector<T>& items) {
+    std::vector<T>().swap(items);
+}
+
 // Writes all bytes and flushes; false when the stream refused some.
 [[nodiscard]] bool WriteOut(std::FILE* stream, std::span<const uint8_t> bytes);
 [[nodiscard]] bool WriteOut(std::FILE* stream, const std::string& text);

@@ -68,12 +68,6 @@ std::string LineAt(std::string_view text, std::size_t position, std::size_t line
     return "line " + std::to_string(line) + (id.empty() ? "" : " (ID " + std::string(id) + ")");
 }
 
-// Frees what the vector holds; assigning {} would only empty it and keep its room.
-template <typename T>
-void Release(std::vector<T>& items) {
-    std::vector<T>().swap(items);
-}
-
 // Converts a UTF-8 text file's bytes (after a byte-order mark, if any) to the code page where
 // they lie, some whole lines at a time, so that the text is never held twice. A character never
 // takes more bytes in the code page than in UTF-8, so what is written stays behind what is

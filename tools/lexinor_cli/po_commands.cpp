@@ -24,11 +24,6 @@ unsigned CodePageOf(const CLI::Option* codePage) {
     return codePage && codePage->count() > 0 ? codePage->as<unsigned>() : kDefaultCodePage;
 }
 
-// Frees what the vector holds; assigning {} would only empty it and keep its room.
-void Release(std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t>().swap(bytes);
-}
-
 bool Given(const CLI::Option* flag) {
     return flag && flag->count() > 0;
 }
