@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,19 +67,13 @@ std::FILE* Source(const std::vector<uint8_t>& content, bool pipe, std::thread& w
     return fdopen(ends[0], "rb");
 }
 
-TEST(ReadAll, StopsAtItsBound) {
-    // Lengths around the 64 KiB read and the 1 MiB block the reader fills at a time.
-    const Case cases[] = {
-        {0, 0, StreamRead::Read},
-        {100, 100, StreamRead::Read},
-        {101, 100, StreamRead::TooLarge},
-        {65536, 65536, StreamRead::Read},
-        {65537, 65536, StreamRead::TooLarge},
-        {200000, 70000, StreamRead::TooLarge},
-        {1 << 20, 1 << 20, StreamRead::Read},
-        {(1 << 20) + 1, 1 << 20, StreamRead::TooLarge},
-        {(3 << 20) + 5, 4 << 20, StreamRead::Read},
-    };
+// What a reader gives for a stream, with what it kept of it.
+using Reader =
+    std::function<StreamRead(std::FILE* stream, std::size_t maxSize, std::vector<uint8_t>& kept)>;
+
+// Each case's content read from a file and through a pipe: the reader gives the case's result,
+// keeps nothing past the bound, and keeps the whole content when it reads it.
+void ExpectBoundHolds(std::span<const Case> cases, const Reader& read) {
 #ifndef _WIN32
     std::signal(SIGPIPE, SIG_IGN);  // the writer of a refused pipe then just stops
 #endif
@@ -91,12 +87,12 @@ TEST(ReadAll, StopsAtItsBound) {
             std::thread writer;
             std::FILE* stream = Source(content, pipe, writer);
             ASSERT_NE(stream, nullptr);
-            std::vector<uint8_t> bytes;
-            EXPECT_EQ(ReadAll(stream, bytes, c.maxSize), c.expected)
+            std::vector<uint8_t> kept;
+            EXPECT_EQ(read(stream, c.maxSize, kept), c.expected)
                 << c.length << " " << c.maxSize << (pipe ? " pipe" : " file");
-            EXPECT_LE(bytes.size(), c.maxSize);
+            EXPECT_LE(kept.size(), c.maxSize);
             if (c.expected == StreamRead::Read) {
-                EXPECT_EQ(bytes, content) << c.length << (pipe ? " pipe" : " file");
+                EXPECT_EQ(kept, content) << c.length << (pipe ? " pipe" : " file");
             }
             std::fclose(stream);  // a writer still writing then fails and ends
             if (writer.joinable()) {
@@ -104,6 +100,24 @@ TEST(ReadAll, StopsAtItsBound) {
             }
         }
     }
+}
+
+TEST(ReadAll, StopsAtItsBound) {
+    // Lengths around the 64 KiB read and the 1 MiB block the reader fills at a time.
+    const Case cases[] = {
+        {0, 0, StreamRead::Read},
+        {100, 100, StreamRead::Read},
+        {101, 100, StreamRead::TooLarge},
+        {65536, 65536, StreamRead::Read},
+        {65537, 65536, StreamRead::TooLarge},
+        {200000, 70000, StreamRead::TooLarge},
+        {1 << 20, 1 << 20, StreamRead::Read},
+        {(1 << 20) + 1, 1 << 20, StreamRead::TooLarge},
+        {(3 << 20) + 5, 4 << 20, StreamRead::Read},
+    };
+    ExpectBoundHolds(cases, [](std::FILE* stream, std::size_t maxSize, std::vector<uint8_t>& kept) {
+        return ReadAll(stream, kept, maxSize);
+    });
 }
 
 // Read in pieces, the same bound holds: nothing past it is handed on.
@@ -114,35 +128,12 @@ TEST(ReadInPieces, HandsOnEveryPieceAndStopsAtItsBound) {
         {2500, 2500, StreamRead::Read},     {2501, 2500, StreamRead::TooLarge},
         {5000, 2000, StreamRead::TooLarge},
     };
-#ifndef _WIN32
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-    for (const bool pipe : {false, true}) {
-        for (const Case& c : cases) {
-            std::vector<uint8_t> content(c.length);
-            for (std::size_t i = 0; i < content.size(); ++i) {
-                content[i] = static_cast<uint8_t>(i % 251);
-            }
-            std::thread writer;
-            std::FILE* stream = Source(content, pipe, writer);
-            ASSERT_NE(stream, nullptr);
-            std::vector<uint8_t> handed;
-            const StreamRead read =
-                ReadInPieces(stream, c.maxSize, 1000, [&](std::span<const uint8_t> piece) {
-                    EXPECT_LE(piece.size(), 1000u);
-                    handed.insert(handed.end(), piece.begin(), piece.end());
-                });
-            EXPECT_EQ(read, c.expected) << c.length << " " << c.maxSize << (pipe ? " pipe" : "");
-            EXPECT_LE(handed.size(), c.maxSize);
-            if (c.expected == StreamRead::Read) {
-                EXPECT_EQ(handed, content) << c.length << (pipe ? " pipe" : " file");
-            }
-            std::fclose(stream);
-            if (writer.joinable()) {
-                writer.join();
-            }
-        }
-    }
+    ExpectBoundHolds(cases, [](std::FILE* stream, std::size_t maxSize, std::vector<uint8_t>& kept) {
+        return ReadInPieces(stream, maxSize, 1000, [&kept](std::span<const uint8_t> piece) {
+            EXPECT_LE(piece.size(), 1000u);
+            kept.insert(kept.end(), piece.begin(), piece.end());
+        });
+    });
 }
 
 // A file is read piece by piece up to the size it had; one that shrinks while it is read, so
