@@ -22,16 +22,4 @@ std::optional<std::string_view> LabelNameAt(std::span<const uint8_t> labels,
     return TextAt(labels, start, kMaxLabelLength);
 }
 
-std::vector<std::optional<std::string>> ReadLabelNames(std::span<const uint8_t> labels,
-                                                       const LanguagePositions& positions,
-                                                       uint32_t entryCount) {
-    std::vector<std::optional<std::string>> names(entryCount);
-    for (uint32_t i = 0; i < entryCount; ++i) {
-        if (const auto name = LabelNameAt(labels, positions, i)) {
-            names[i] = std::string(*name);
-        }
-    }
-    return names;
-}
-
 }  // namespace lexinor

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/language_file.h"
 
@@ -21,9 +19,5 @@ inline constexpr std::size_t kMaxLabelLength = 255;
 [[nodiscard]] std::optional<std::string_view> LabelNameAt(std::span<const uint8_t> labels,
                                                           const LanguagePositions& positions,
                                                           uint32_t i);
-
-// One element per entry of the document, as LabelNameAt gives it.
-[[nodiscard]] std::vector<std::optional<std::string>> ReadLabelNames(
-    std::span<const uint8_t> labels, const LanguagePositions& positions, uint32_t entryCount);
 
 }  // namespace lexinor

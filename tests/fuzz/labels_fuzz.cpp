@@ -21,32 +21,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t entryCount = header.entryCount & 0x3FFF;
     const auto positions = lexinor::PositionsOf(header);
 
-    const auto names = lexinor::ReadLabelNames(labels, positions, entryCount);
-    if (names.size() != entryCount) {
-        std::abort();
-    }
     lexinor::ByteReader reader(labels);
     for (uint32_t i = 0; i < entryCount; ++i) {
+        const auto name = lexinor::LabelNameAt(labels, positions, i);
         const auto offset = reader.U32(positions.tablePos + 8 * uint64_t{i} + 4);
         const uint64_t start = offset ? static_cast<uint32_t>(positions.poolPos + *offset) : 0;
         const bool inside = offset && start < labels.size();
-        if (names[i].has_value() != inside) {
+        if (name.has_value() != inside) {
             std::abort();
         }
         if (!inside) {
             continue;
         }
-        const auto& name = *names[i];
         const auto at = static_cast<std::size_t>(start);
         const std::size_t room = labels.size() - at;
-        if (name.size() > lexinor::kMaxLabelLength || name.size() > room ||
-            std::memcmp(name.data(), labels.data() + at, name.size()) != 0 ||
-            name.find('\0') != std::string::npos) {
+        if (name->size() > lexinor::kMaxLabelLength || name->size() > room ||
+            std::memcmp(name->data(), labels.data() + at, name->size()) != 0 ||
+            name->find('\0') != std::string::npos) {
             std::abort();
         }
         // Cut only by the limit, the end of the bytes or a zero byte.
-        if (name.size() < lexinor::kMaxLabelLength && name.size() < room &&
-            labels[at + name.size()] != 0) {
+        if (name->size() < lexinor::kMaxLabelLength && name->size() < room &&
+            labels[at + name->size()] != 0) {
             std::abort();
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,18 @@ namespace lexinor {
 namespace {
 
 using Names = std::vector<std::optional<std::string>>;
+
+// Every entry's name, as the list gets them.
+Names ReadLabelNames(std::span<const uint8_t> labels, const LanguagePositions& positions,
+                     uint32_t entryCount) {
+    Names names(entryCount);
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        if (const auto name = LabelNameAt(labels, positions, i)) {
+            names[i] = std::string(*name);
+        }
+    }
+    return names;
+}
 using test::LanguageFixture;
 
 // A document of three entries and the positions it gives.
