@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace lexinor {
+namespace common {
 
 // An opaque window handle (HWND on Windows); null for no owner.
 using WindowHandle = void*;
@@ -33,4 +33,4 @@ public:
                                                      uint32_t flags, bool confirmOverwrite) = 0;
 };
 
-}  // namespace lexinor
+}  // namespace common

@@ -5,7 +5,7 @@
 
 #include "common/file_dialogs.h"
 
-namespace lexinor {
+namespace common {
 
 class Messages {
 public:
@@ -15,4 +15,4 @@ public:
     [[nodiscard]] virtual bool AskYesNo(WindowHandle owner, const std::string& text) = 0;
 };
 
-}  // namespace lexinor
+}  // namespace common

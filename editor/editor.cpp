@@ -8,8 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "core/labels.h"
+#include "platform/file_functions.h"
+
+using common::FileExists;
+using common::FileFilter;
+using common::FileHead;
+using common::GetExeDirectory;
+using common::kMaxWholeFileSize;
+using common::kOfnFileMustExist;
+using common::QueryFileSize;
+using common::ReadFileBytes;
+using common::ReplaceFileContents;
+using common::ReplaceOptions;
+using common::ReplaceResult;
 
 namespace lexinor {
 namespace {

@@ -11,12 +11,12 @@
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "core/char_table.h"
-#include "core/file_functions.h"
 #include "core/language_file.h"
 #include "editor/entry_list.h"
 #include "editor/ini_file.h"
 #include "editor/main_window_view.h"
 #include "editor/status_bar.h"
+#include "platform/file_functions.h"
 
 namespace lexinor {
 
@@ -28,19 +28,19 @@ struct EditorSeams {
     EntryList& list;
     StatusBar& status;
     MainWindowView& window;
-    FileDialogs& dialogs;
-    Messages& messages;
+    common::FileDialogs& dialogs;
+    common::Messages& messages;
     IniFile& settings;
     IniFile& uiText;
-    WindowHandle mainWindow = nullptr;  // owner of the dialogs and the question
+    common::WindowHandle mainWindow = nullptr;  // owner of the dialogs and the question
 };
 
 // The reads an open makes. Replaceable only so that tests can see how much of a file is read.
 struct OpenFileFunctions {
-    std::optional<FileHead> (*readFileHead)(const std::string& path,
-                                            std::span<uint8_t> head) = &ReadFileHead;
+    std::optional<common::FileHead> (*readFileHead)(
+        const std::string& path, std::span<uint8_t> head) = &common::ReadFileHead;
     int32_t (*readFileBytes)(const std::string& path, uint8_t* buffer, int32_t count,
-                             int32_t offset) = &ReadFileBytes;
+                             int32_t offset) = &common::ReadFileBytes;
 };
 
 class Editor {
@@ -85,7 +85,7 @@ public:
     uint64_t tablePos = 0;
     uint64_t poolPos = 0;
     // How the last save's write went, for callers that name the system's reason.
-    ReplaceResult lastSaveResult;
+    common::ReplaceResult lastSaveResult;
     bool documentOpen = false;
     bool documentChanged = false;
     OpenFileFunctions openFunctions;

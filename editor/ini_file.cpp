@@ -1,5 +1,9 @@
 #include "editor/ini_file.h"
 
+using common::GetExeDirectory;
+using common::ReadProfileString;
+using common::WriteProfileString;
+
 namespace lexinor {
 
 void IniFile::SetFile(const std::string& fileName) {

@@ -5,13 +5,16 @@
 
 #include <string>
 
+#include "platform/exe_directory.h"
+#include "platform/profile.h"
+
 namespace lexinor {
 
 inline constexpr const char* kStringError = "String error";
 
 class IniFile {
 public:
-    // path := GetExeDirectory() + fileName.
+    // path := common::GetExeDirectory() + fileName.
     void SetFile(const std::string& fileName);
     // For tests and the command-line tools: a full path.
     void SetPath(const std::string& path) { path_ = path; }
@@ -30,15 +33,5 @@ private:
     std::string path_;
     std::string section_;
 };
-
-// Per platform: GetPrivateProfileStringA / WritePrivateProfileStringA on Windows, a portable
-// reader and writer with the same observable rules elsewhere.
-[[nodiscard]] std::string ReadProfileString(const std::string& section, const std::string& key,
-                                            const std::string& fallback, const std::string& path);
-[[nodiscard]] bool WriteProfileString(const std::string& section, const std::string& key,
-                                      const std::string& value, const std::string& path);
-
-// The running executable's folder, ending with the path separator ('\' on Windows).
-[[nodiscard]] std::string GetExeDirectory();
 
 }  // namespace lexinor

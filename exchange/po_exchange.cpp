@@ -7,6 +7,14 @@
 #include <optional>
 #include <utility>
 
+using common::CodePageToUtf8;
+using common::ContentSink;
+using common::ConvertResult;
+using common::ConvertStatus;
+using common::DescribeRefusedCharacter;
+using common::StringSink;
+using common::Utf8ToCodePage;
+
 namespace lexinor {
 namespace {
 

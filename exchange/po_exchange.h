@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/code_page.h"
-#include "core/file_functions.h"
 #include "editor/entry_list.h"
 #include "exchange/po_file.h"
+#include "platform/code_page.h"
+#include "platform/file_functions.h"
 
 namespace lexinor {
 
@@ -25,7 +25,7 @@ namespace lexinor {
 
 struct PoExportRequest {
     bool pot = false;  // every msgstr empty
-    unsigned codePage = kDefaultCodePage;
+    unsigned codePage = common::kDefaultCodePage;
     PoHeaderFields header;
     // One per row: the source text, or nullopt where the original has no such entry (the
     // msgid is then empty). Without sources, each row's own text is its source. The texts are
@@ -38,7 +38,7 @@ struct PoExportResult {
     // When not ok: the row whose text the code page cannot give in UTF-8, and which text.
     int failedRow = -1;
     bool failedInSource = false;
-    ConvertResult conversion;
+    common::ConvertResult conversion;
     std::string po;  // BuildPoExport only
     // Rows that gettext's tools will refuse: source and text differ in a leading or trailing
     // line feed.
@@ -48,13 +48,13 @@ struct PoExportResult {
 // Hands the file to sink a block of messages at a time. When a text is refused part way, what
 // came before has reached the sink: a caller that must write nothing then drops it.
 PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& request,
-                             ContentSink& sink);
+                             common::ContentSink& sink);
 // The whole file in po, when ok.
 [[nodiscard]] PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& request);
 
 struct PoImportRequest {
     bool useFuzzy = false;  // fuzzy messages are skipped otherwise
-    unsigned codePage = kDefaultCodePage;
+    unsigned codePage = common::kDefaultCodePage;
 };
 
 enum class PoUnused {

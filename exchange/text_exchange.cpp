@@ -4,6 +4,9 @@
 
 #include "exchange/text_import.h"
 
+using common::FileFilter;
+using common::kOfnExplorer;
+
 namespace lexinor {
 namespace {
 

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "editor/editor.h"
 #include "editor/entry_list.h"
+#include "platform/file_functions.h"
 
 namespace lexinor {
 
@@ -70,7 +70,7 @@ void ForEachTextRow(std::span<const uint8_t> bytes,
 
 // The bytes the export writes for the list, handed to sink in pieces of whole lines; nothing
 // when it has no rows.
-void WriteListText(const EntryList& list, ContentSink& sink);
+void WriteListText(const EntryList& list, common::ContentSink& sink);
 // The same bytes whole.
 [[nodiscard]] std::vector<uint8_t> BuildListText(const EntryList& list);
 // The rows a file of these bytes gives; never fewer than one.

@@ -6,7 +6,12 @@
 #include <functional>
 #include <string_view>
 
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
+
+using common::ContentSink;
+using common::QueryFileSize;
+using common::ReadFileBytes;
+using common::ReplaceFileContents;
 
 namespace lexinor {
 namespace {

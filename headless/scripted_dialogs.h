@@ -13,29 +13,29 @@ namespace lexinor {
 
 struct FileDialogCall {
     bool save = false;
-    WindowHandle owner = nullptr;
-    FileFilter filter;
+    common::WindowHandle owner = nullptr;
+    common::FileFilter filter;
     std::string defaultExtension;
     uint32_t flags = 0;  // as the system dialog would get them (with OFN_OVERWRITEPROMPT added)
     std::string initialDirectory;
 };
 
-class ScriptedFileDialogs : public FileDialogs {
+class ScriptedFileDialogs : public common::FileDialogs {
 public:
     // The next dialog returns path; an empty path stands for a cancelled dialog.
     void QueueAnswer(std::string path) { answers_.push_back(std::move(path)); }
 
-    std::string ChooseOpenFile(WindowHandle owner, const FileFilter& filter,
+    std::string ChooseOpenFile(common::WindowHandle owner, const common::FileFilter& filter,
                                const std::string& defaultExtension, uint32_t flags,
                                const std::string& initialDirectory) override {
         calls_.push_back({false, owner, filter, defaultExtension, flags, initialDirectory});
         return Next();
     }
-    std::string ChooseSaveFile(WindowHandle owner, const FileFilter& filter,
+    std::string ChooseSaveFile(common::WindowHandle owner, const common::FileFilter& filter,
                                const std::string& defaultExtension, uint32_t flags,
                                bool confirmOverwrite) override {
         calls_.push_back({true, owner, filter, defaultExtension,
-                          confirmOverwrite ? (flags | kOfnOverwritePrompt) : flags, {}});
+                          confirmOverwrite ? (flags | common::kOfnOverwritePrompt) : flags, {}});
         return Next();
     }
 
@@ -57,12 +57,12 @@ private:
     std::vector<FileDialogCall> calls_;
 };
 
-class ScriptedMessages : public Messages {
+class ScriptedMessages : public common::Messages {
 public:
     void QueueAnswer(bool yes) { answers_.push_back(yes); }
 
     void ShowMessage(const std::string& text) override { shown_.push_back(text); }
-    bool AskYesNo(WindowHandle owner, const std::string& text) override {
+    bool AskYesNo(common::WindowHandle owner, const std::string& text) override {
         questions_.push_back(text);
         lastOwner_ = owner;
         if (answers_.empty()) {
@@ -75,13 +75,13 @@ public:
 
     [[nodiscard]] const std::vector<std::string>& Shown() const { return shown_; }
     [[nodiscard]] const std::vector<std::string>& Questions() const { return questions_; }
-    [[nodiscard]] WindowHandle LastOwner() const { return lastOwner_; }
+    [[nodiscard]] common::WindowHandle LastOwner() const { return lastOwner_; }
 
 private:
     std::deque<bool> answers_;
     std::vector<std::string> shown_;
     std::vector<std::string> questions_;
-    WindowHandle lastOwner_ = nullptr;
+    common::WindowHandle lastOwner_ = nullptr;
 };
 
 }  // namespace lexinor

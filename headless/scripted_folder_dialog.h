@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "installer/folder_dialog.h"
+#include "platform/file_functions.h"
 
 namespace lexinor {
 
@@ -26,7 +26,7 @@ public:
         if (folder.empty()) {
             return {};
         }
-        return folder + kPathSeparator;
+        return folder + common::kPathSeparator;
     }
 
     [[nodiscard]] const std::vector<std::string>& Prompts() const { return prompts_; }

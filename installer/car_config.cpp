@@ -17,8 +17,18 @@
 #include <vector>
 
 #include "core/byte_order.h"
-#include "core/file_functions.h"
 #include "installer/jdlz.h"
+#include "platform/file_functions.h"
+
+using common::FileDialogs;
+using common::FileFilter;
+using common::FileHead;
+using common::kMaxWholeFileSize;
+using common::kOfnExplorer;
+using common::kOfnFileMustExist;
+using common::Messages;
+using common::ReadFileBytes;
+using common::ReadFileHead;
 
 namespace lexinor {
 namespace {

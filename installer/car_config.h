@@ -59,13 +59,14 @@ enum class CarConfigStatus {
 // The messages of ReadCarConfig for the whole file read from path: decodes it into record and
 // returns its slot's offset (and the slot itself into slot when given); 0 after a message.
 [[nodiscard]] uint32_t ReadCarConfigBytes(const std::string& path, std::span<const uint8_t> file,
-                                          Messages& messages, CarRecord& record,
+                                          common::Messages& messages, CarRecord& record,
                                           uint32_t* slot = nullptr);
 
 // Asks for a .u1car file (no owner window), reads and expands it into record and returns the
 // offset of its slot; 0 when there is nothing to install (cancelled, or rejected after the
 // message was shown).
-[[nodiscard]] uint32_t ReadCarConfig(FileDialogs& dialogs, Messages& messages, CarRecord& record);
+[[nodiscard]] uint32_t ReadCarConfig(common::FileDialogs& dialogs, common::Messages& messages,
+                                     CarRecord& record);
 
 enum class InstallResult {
     Installed,

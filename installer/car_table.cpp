@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "core/file_functions.h"
 #include "installer/jdlz.h"
+#include "platform/file_functions.h"
+
+using common::QueryFileSize;
+using common::ReadFileBytes;
 
 namespace lexinor {
 

@@ -6,8 +6,16 @@
 #include <optional>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "installer/jdlz.h"
+#include "platform/file_functions.h"
+
+using common::CanOpenForWriting;
+using common::FileHead;
+using common::kMaxWholeFileSize;
+using common::ReadFileBytes;
+using common::ReadFileHead;
+using common::ReplaceFileContents;
+using common::ReplaceStatus;
 
 namespace lexinor {
 

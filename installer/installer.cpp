@@ -4,10 +4,18 @@
 #include <new>
 #include <sstream>
 
-#include "core/file_functions.h"
 #include "installer/car_config.h"
 #include "installer/expand_file.h"
 #include "installer/undo_journal.h"
+#include "platform/file_functions.h"
+
+using common::CanOpenForWriting;
+using common::FileDialogs;
+using common::kPathSeparator;
+using common::Messages;
+using common::QueryFileSize;
+using common::ReadFileBytes;
+using common::ReplaceFileContents;
 
 namespace lexinor {
 

@@ -21,10 +21,11 @@ inline constexpr const char* kGameFolderPrompt = "Select location of Tarvo: Unde
 // Lower-case hexadecimal with the prefix 0x; 0 is the single digit 0.
 [[nodiscard]] std::string FormatCode(int value);
 
-void RunInstaller(FolderDialog& folders, FileDialogs& dialogs, Messages& messages);
+void RunInstaller(FolderDialog& folders, common::FileDialogs& dialogs, common::Messages& messages);
 
 // The same run; true when the new record was written (for callers with an exit code).
-[[nodiscard]] bool InstallOneCar(FolderDialog& folders, FileDialogs& dialogs, Messages& messages);
+[[nodiscard]] bool InstallOneCar(FolderDialog& folders, common::FileDialogs& dialogs,
+                                 common::Messages& messages);
 
 // Reads the record to install and returns its slot's offset; 0 when there is nothing to install
 // (its message has been shown).
@@ -43,6 +44,6 @@ struct InstallReport {
 // The run after the folder choice: folder ends with a separator, readCar stands for the file
 // dialog and the reading of the chosen file. True when the new record was written.
 [[nodiscard]] bool InstallIntoFolder(const std::string& folder, const CarReader& readCar,
-                                     Messages& messages, InstallReport* report = nullptr);
+                                     common::Messages& messages, InstallReport* report = nullptr);
 
 }  // namespace lexinor

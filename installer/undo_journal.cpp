@@ -21,7 +21,11 @@
 #include <system_error>
 
 #include "core/byte_order.h"
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
+
+using common::QueryFileSize;
+using common::ReadFileBytes;
+using common::ReplaceFileContents;
 
 namespace lexinor {
 namespace {

@@ -3,15 +3,15 @@
 
 #include <clocale>
 
-#include "common/win32/file_dialogs_win32.h"
-#include "common/win32/messages_win32.h"
+#include "common/win32/file_dialogs.h"
+#include "common/win32/messages.h"
 #include "editor/win32/main_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     // Case folding in Find and the text sort follow the user's locale.
     std::setlocale(LC_ALL, "");
-    lexinor::Win32FileDialogs dialogs;
-    lexinor::Win32Messages messages;
+    common::Win32FileDialogs dialogs;
+    common::Win32Messages messages;
     lexinor::App app(dialogs, messages);
     lexinor::ConfigureTexts(app);
     lexinor::RegisterMainWindowClass(instance);

@@ -12,9 +12,9 @@
 #include "editor/editor.h"
 #include "editor/ini_file.h"
 #include "editor/win32/dialogs.h"
-#include "editor/win32/win32_entry_list.h"
-#include "editor/win32/win32_main_window_view.h"
-#include "editor/win32/win32_status_bar.h"
+#include "editor/win32/entry_list_view.h"
+#include "editor/win32/main_window_view.h"
+#include "editor/win32/status_bar.h"
 
 namespace lexinor {
 
@@ -27,11 +27,11 @@ inline constexpr const char* kCreateWindowFailedText =
 // Everything the running editor consists of. One instance, alive as long as the window; the
 // dialogs and message boxes are seams so that tests can script them.
 struct App {
-    App(FileDialogs& fileDialogs, Messages& messageBoxes)
+    App(common::FileDialogs& fileDialogs, common::Messages& messageBoxes)
         : dialogs(fileDialogs), messages(messageBoxes) {}
 
-    FileDialogs& dialogs;
-    Messages& messages;
+    common::FileDialogs& dialogs;
+    common::Messages& messages;
     IniFile settings;
     IniFile uiText;
     Win32EntryList list;

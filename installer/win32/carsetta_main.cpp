@@ -5,18 +5,18 @@
 
 #include <clocale>
 
-#include "common/win32/file_dialogs_win32.h"
-#include "common/win32/messages_win32.h"
+#include "common/win32/file_dialogs.h"
+#include "common/win32/messages.h"
 #include "installer/installer.h"
-#include "installer/win32/folder_dialog_win32.h"
+#include "installer/win32/folder_dialog.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::setlocale(LC_ALL, "");
     // The shell's folder dialog needs COM on this thread.
     const HRESULT com = CoInitialize(nullptr);
     lexinor::Win32FolderDialog folders;
-    lexinor::Win32FileDialogs dialogs;
-    lexinor::Win32Messages messages;
+    common::Win32FileDialogs dialogs;
+    common::Win32Messages messages;
     try {
         lexinor::RunInstaller(folders, dialogs, messages);
     } catch (...) {

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
 #include "tests/bench/bench_temp.h"
 #include "tests/bench/headless_editor.h"
 #include "tests/unit/language_fixture.h"
+
+using common::QueryFileSize;
+using common::ReadFileBytes;
+using common::WriteWholeFile;
 
 namespace lexinor {
 namespace {

@@ -12,12 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "exchange/find.h"
 #include "exchange/text_exchange.h"
 #include "exchange/text_import.h"
 #include "headless/table_entry_list.h"
+#include "platform/file_functions.h"
 #include "tests/bench/bench_temp.h"
+
+using common::QueryFileSize;
+using common::ReadFileBytes;
+using common::WriteWholeFile;
 
 namespace lexinor {
 namespace {

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "core/language_diff.h"
 #include "core/language_merge.h"
 #include "exchange/po_exchange.h"
+#include "platform/file_functions.h"
 #include "tests/bench/bench_temp.h"
 #include "tests/bench/headless_editor.h"
 #include "tests/unit/language_fixture.h"
+
+using common::ReplaceFileContents;
 
 namespace lexinor {
 namespace {

@@ -10,14 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "core/language_file.h"
 #include "editor/ini_file.h"
 #include "lexinor_version.h"
+#include "platform/file_functions.h"
 #include "tests/cli/cli_process.h"
 #include "tests/unit/import_cases.h"
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/test_files.h"
+
+using common::GetExeDirectory;
+using common::SystemErrorText;
 
 namespace lexinor {
 namespace {

@@ -16,6 +16,8 @@
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/test_files.h"
 
+using common::GetExeDirectory;
+
 namespace lexinor {
 namespace {
 

@@ -5,28 +5,28 @@
 #include <string>
 #include <string_view>
 
-#include "core/code_page.h"
+#include "platform/code_page.h"
 
 namespace {
 
 void Check(std::string_view bytes, unsigned codePage) {
     std::string out;
     std::string back;
-    const lexinor::ConvertResult fromUtf8 = lexinor::Utf8ToCodePage(bytes, codePage, out);
+    const common::ConvertResult fromUtf8 = common::Utf8ToCodePage(bytes, codePage, out);
     if (fromUtf8.ok()) {
-        if (!lexinor::CodePageToUtf8(out, codePage, back).ok() || back != bytes) {
+        if (!common::CodePageToUtf8(out, codePage, back).ok() || back != bytes) {
             std::abort();
         }
     } else if (fromUtf8.position >= bytes.size()) {
         std::abort();
     }
-    if ((lexinor::FindInvalidUtf8(bytes) == std::string_view::npos) !=
-        (fromUtf8.status != lexinor::ConvertStatus::InvalidUtf8)) {
+    if ((common::FindInvalidUtf8(bytes) == std::string_view::npos) !=
+        (fromUtf8.status != common::ConvertStatus::InvalidUtf8)) {
         std::abort();
     }
-    const lexinor::ConvertResult fromCodePage = lexinor::CodePageToUtf8(bytes, codePage, out);
+    const common::ConvertResult fromCodePage = common::CodePageToUtf8(bytes, codePage, out);
     if (fromCodePage.ok()) {
-        if (!lexinor::Utf8ToCodePage(out, codePage, back).ok() || back != bytes) {
+        if (!common::Utf8ToCodePage(out, codePage, back).ok() || back != bytes) {
             std::abort();
         }
     } else if (fromCodePage.position >= bytes.size() ||

@@ -6,7 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "core/code_page.h"
+#include "platform/code_page.h"
+
+using common::AppendUtf8;
+using common::CodePageToUtf8;
+using common::ConvertResult;
+using common::ConvertStatus;
+using common::Utf8ToCodePage;
 
 namespace lexinor {
 namespace {

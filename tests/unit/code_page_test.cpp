@@ -5,7 +5,14 @@
 #include <set>
 #include <string>
 
-#include "core/code_page.h"
+#include "platform/code_page.h"
+
+using common::CodePageToUtf8;
+using common::ConvertResult;
+using common::ConvertStatus;
+using common::DescribeRefusedCharacter;
+using common::FindInvalidUtf8;
+using common::Utf8ToCodePage;
 
 namespace lexinor {
 namespace {

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/language_fixture.h"
+
+using common::ReplaceStep;
 
 namespace lexinor::test {
 namespace {

@@ -11,6 +11,10 @@
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/large_file.h"
 
+using common::FileHead;
+using common::ReadFileBytes;
+using common::ReadFileHead;
+
 namespace lexinor::test {
 namespace {
 

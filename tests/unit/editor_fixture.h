@@ -142,7 +142,8 @@ public:
         return out;
     }
 
-    static inline WindowHandle const kMainWindow = reinterpret_cast<WindowHandle>(0x1234);
+    static inline common::WindowHandle const kMainWindow =
+        reinterpret_cast<common::WindowHandle>(0x1234);
 
     TempDir dir;
     FailingEntryList list;

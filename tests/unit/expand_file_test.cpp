@@ -12,12 +12,15 @@
 #include <unistd.h>
 #endif
 
-#include "core/replace_file.h"
 #include "installer/jdlz.h"
+#include "platform/replace_file.h"
 #include "tests/unit/installer_fixture.h"
 #include "tests/unit/large_file.h"
 #include "tests/unit/test_files.h"
 #include "tools/jdlz/jdlz_compress.h"
+
+using common::ReplaceStep;
+using common::ReplaceTempPath;
 
 namespace lexinor {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,13 @@
 
 #include "tests/unit/large_file.h"
 #include "tests/unit/test_files.h"
+
+using common::BackupName;
+using common::FileExists;
+using common::QueryFileSize;
+using common::ReadFileBytes;
+using common::ReadFileHead;
+using common::WriteWholeFile;
 
 namespace lexinor {
 namespace {

@@ -14,6 +14,11 @@
 
 #include "tests/unit/test_files.h"
 
+using common::GetExeDirectory;
+using common::ReadProfileString;
+using common::ReplaceStep;
+using common::WriteProfileString;
+
 namespace lexinor {
 namespace {
 

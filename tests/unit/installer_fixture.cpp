@@ -10,7 +10,10 @@
 #include <csignal>
 #endif
 
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
+
+using common::CanOpenForWriting;
+using common::kPathSeparator;
 
 namespace lexinor::test {
 

@@ -5,14 +5,17 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/file_functions.h"
 #include "headless/scripted_dialogs.h"
 #include "headless/scripted_folder_dialog.h"
 #include "installer/expand_file.h"
 #include "installer/undo_journal.h"
+#include "platform/file_functions.h"
 #include "tests/unit/installer_fixture.h"
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
+
+using common::kPathSeparator;
+using common::ReplaceStep;
 
 namespace lexinor {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
-#include "core/replace_file.h"
+#include "platform/file_functions.h"
+#include "platform/replace_file.h"
 #include "tests/unit/test_files.h"
 
 #ifndef _WIN32
@@ -18,6 +18,18 @@
 
 #include <csignal>
 #endif
+
+using common::ContentProducer;
+using common::ContentSink;
+using common::kPathSeparator;
+using common::kReplaceWriteSize;
+using common::NextReplaceToken;
+using common::ReplaceFileContents;
+using common::ReplaceSeamForTesting;
+using common::ReplaceStatus;
+using common::ReplaceStep;
+using common::ReplaceTempPath;
+using common::SystemErrorText;
 
 namespace lexinor {
 namespace {

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "core/language_file.h"
-#include "core/replace_file.h"
+#include "platform/file_functions.h"
+#include "platform/replace_file.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/language_fixture.h"
+
+using common::ReplaceStep;
 
 namespace lexinor::test {
 namespace {

@@ -15,6 +15,9 @@
 #include <random>
 #include <stdexcept>
 
+using common::ReplaceSeamForTesting;
+using common::ReplaceStep;
+
 namespace lexinor::test {
 
 TempDir::TempDir() {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/replace_file.h"
+#include "platform/replace_file.h"
 
 namespace lexinor::test {
 
@@ -59,12 +59,12 @@ inline constexpr uint32_t kExtraKillRounds = 64;
 class ReplaceSeamGuard {
 public:
     ReplaceSeamGuard() = default;
-    ~ReplaceSeamGuard() { ReplaceSeamForTesting() = {}; }
+    ~ReplaceSeamGuard() { common::ReplaceSeamForTesting() = {}; }
     ReplaceSeamGuard(const ReplaceSeamGuard&) = delete;
     ReplaceSeamGuard& operator=(const ReplaceSeamGuard&) = delete;
 
     // The step fails with this system error code, from its (skip + 1)-th run on.
-    void FailAt(ReplaceStep step, int error, int skip = 0);
+    void FailAt(common::ReplaceStep step, int error, int skip = 0);
     // Temporary names from the tokens first, first + 1, ...
     void TokensFrom(uint32_t first);
 };

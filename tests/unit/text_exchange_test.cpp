@@ -13,6 +13,10 @@
 #include "tests/unit/large_file.h"
 #include "tests/unit/test_files.h"
 
+using common::kOfnExplorer;
+using common::kOfnOverwritePrompt;
+using common::ReplaceStep;
+
 namespace lexinor {
 namespace {
 

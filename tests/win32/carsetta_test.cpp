@@ -15,18 +15,21 @@
 #include <thread>
 #include <vector>
 
-#include "common/win32/file_dialogs_win32.h"
-#include "common/win32/messages_win32.h"
+#include "common/win32/file_dialogs.h"
+#include "common/win32/messages.h"
 #include "headless/scripted_dialogs.h"
 #include "headless/scripted_folder_dialog.h"
 #include "installer/expand_file.h"
 #include "installer/installer.h"
-#include "installer/win32/folder_dialog_win32.h"
+#include "installer/win32/folder_dialog.h"
 #include "lexinor_version.h"
 #include "tests/unit/installer_fixture.h"
 #include "tests/win32/dialog_driver.h"
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
+
+using common::Win32FileDialogs;
+using common::Win32Messages;
 
 namespace lexinor {
 namespace {

@@ -10,9 +10,16 @@
 #include <cstring>
 #include <string>
 
-#include "common/win32/file_dialogs_win32.h"
+#include "common/win32/file_dialogs.h"
 #include "tests/unit/test_files.h"
 #include "tests/win32/dialog_driver.h"
+
+using common::BuildFileDialogDescriptor;
+using common::FileDialogBuffers;
+using common::FileFilter;
+using common::SaveDialogFlags;
+using common::Win32FileDialogs;
+using common::WindowHandle;
 
 namespace lexinor {
 namespace {

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "headless/scripted_dialogs.h"
 #include "headless/scripted_folder_dialog.h"
 #include "installer/car_config.h"
 #include "installer/expand_file.h"
 #include "installer/installer.h"
 #include "installer/undo_journal.h"
+#include "platform/file_functions.h"
 #include "tests/unit/installer_fixture.h"
 #include "tests/unit/large_file.h"
 #include "tests/unit/test_files.h"
 #include "tools/jdlz/car_config_pack.h"
+
+using common::CanOpenForWriting;
 
 namespace lexinor {
 namespace {

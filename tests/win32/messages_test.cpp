@@ -6,8 +6,10 @@
 #include <set>
 #include <string>
 
-#include "common/win32/messages_win32.h"
+#include "common/win32/messages.h"
 #include "tests/win32/dialog_driver.h"
+
+using common::Win32Messages;
 
 namespace lexinor {
 namespace {

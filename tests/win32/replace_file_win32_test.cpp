@@ -9,10 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/file_functions.h"
-#include "core/replace_file.h"
 #include "installer/expand_file.h"
+#include "platform/file_functions.h"
+#include "platform/replace_file.h"
 #include "tests/unit/test_files.h"
+
+using common::ReplaceFileContents;
+using common::ReplaceStatus;
+using common::SystemErrorText;
 
 namespace lexinor {
 namespace {

@@ -11,8 +11,14 @@
 #include <io.h>
 #endif
 
-#include "core/file_functions.h"
-#include "core/file_problem.h"
+#include "platform/file_functions.h"
+#include "platform/file_problem.h"
+
+using common::QueryReadProblem;
+using common::ReplaceFileContents;
+using common::ReplaceResult;
+using common::ReplaceStatus;
+using common::SystemErrorText;
 
 namespace lexinor::cli {
 namespace {

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
-#include "core/file_problem.h"
 #include "core/tsv_escape.h"
 #include "installer/car_config.h"
 #include "installer/car_table.h"
@@ -15,9 +13,20 @@
 #include "installer/installer.h"
 #include "installer/jdlz.h"
 #include "installer/undo_journal.h"
+#include "platform/file_functions.h"
+#include "platform/file_problem.h"
 #include "tools/carsetta_cli/cli_io.h"
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
+
+using common::CanOpenForWriting;
+using common::kPathSeparator;
+using common::Messages;
+using common::QueryReadProblem;
+using common::ReplaceFileContents;
+using common::ReplaceResult;
+using common::SystemErrorText;
+using common::WindowHandle;
 
 namespace lexinor::cli {
 namespace {

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "installer/car_config.h"
+#include "platform/file_functions.h"
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
+
+using common::WriteWholeFile;
 
 namespace lexinor {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
 
 namespace lexinor::cli {
 
@@ -46,13 +46,13 @@ void Release(std::vector<T>& items) {
 void Say(const std::string& text);
 // Standard output written as it is given, for listings that are never held whole; after the
 // first failed write the rest is dropped.
-class StdoutSink final : public ContentSink {
+class StdoutSink final : public common::ContentSink {
 public:
     bool Append(std::span<const uint8_t> bytes) override {
         ok_ = ok_ && std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
         return ok_;
     }
-    using ContentSink::Append;
+    using common::ContentSink::Append;
     // False when any of it could not be written.
     [[nodiscard]] bool Finish() { return ok_ && std::fflush(stdout) == 0; }
 
@@ -84,7 +84,7 @@ using PieceHandler = std::function<void(std::span<const uint8_t>)>;
 [[nodiscard]] std::string ReadProblem(const std::string& path);
 
 // The system's words for a failed ReplaceFileContents.
-[[nodiscard]] std::string ReplaceFailureText(const ReplaceResult& result);
+[[nodiscard]] std::string ReplaceFailureText(const common::ReplaceResult& result);
 
 // "a TAB", "a CR", "a TAB and a CR" or the empty text: what keeps text from passing through
 // a text file unchanged.
@@ -105,7 +105,8 @@ using PieceHandler = std::function<void(std::span<const uint8_t>)>;
 // before a failed write, as with an output built whole before it is written. So produce must
 // give the same each time it runs.
 enum class OutputWrite { Written, Refused, Failed };
-[[nodiscard]] OutputWrite WriteOutputPieces(const std::string& path, const ContentProducer& produce,
-                                            bool mayRefuse, std::string& reason);
+[[nodiscard]] OutputWrite WriteOutputPieces(const std::string& path,
+                                            const common::ContentProducer& produce, bool mayRefuse,
+                                            std::string& reason);
 
 }  // namespace lexinor::cli

@@ -1,5 +1,5 @@
-#include "core/file_functions.h"
-#include "core/file_problem.h"
+#include "platform/file_functions.h"
+#include "platform/file_problem.h"
 #include "tools/lexinor_cli/cli.h"
 
 #include <sys/stat.h>
@@ -8,6 +8,16 @@
 #include <climits>
 #include <exception>
 #include <memory>
+
+using common::ContentProducer;
+using common::ContentSink;
+using common::DiscardingSink;
+using common::QueryReadProblem;
+using common::ReadFileBytes;
+using common::ReplaceFileContents;
+using common::ReplaceResult;
+using common::ReplaceStatus;
+using common::SystemErrorText;
 
 namespace lexinor::cli {
 namespace {

@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "core/language_file.h"
 #include "core/tsv_escape.h"
 #include "editor/commands.h"
 #include "exchange/find.h"
+#include "platform/file_functions.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
+
+using common::FileExists;
 
 namespace lexinor::cli {
 namespace {

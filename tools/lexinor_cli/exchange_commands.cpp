@@ -8,14 +8,26 @@
 #include <string_view>
 #include <vector>
 
-#include "core/code_page.h"
 #include "core/language_file.h"
 #include "core/tsv_escape.h"
 #include "exchange/text_exchange.h"
 #include "exchange/text_import.h"
+#include "platform/code_page.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/po_commands.h"
 #include "tools/lexinor_cli/session.h"
+
+using common::CodePageToUtf8;
+using common::ContentSink;
+using common::ConvertResult;
+using common::ConvertStatus;
+using common::CountingSink;
+using common::DescribeRefusedCharacter;
+using common::FindInvalidUtf8;
+using common::IsSupportedCodePage;
+using common::kDefaultCodePage;
+using common::kMaxWholeFileSize;
+using common::Utf8ToCodePage;
 
 namespace lexinor::cli {
 namespace {

@@ -6,13 +6,22 @@
 #include <utility>
 #include <vector>
 
-#include "core/code_page.h"
-#include "core/file_functions.h"
 #include "core/language_diff.h"
 #include "core/tsv_escape.h"
 #include "editor/entry_rows.h"
 #include "exchange/po_exchange.h"
 #include "lexinor_version.h"
+#include "platform/code_page.h"
+#include "platform/file_functions.h"
+
+using common::ContentSink;
+using common::ConvertResult;
+using common::ConvertStatus;
+using common::CountingSink;
+using common::DescribeRefusedCharacter;
+using common::IsSupportedCodePage;
+using common::kDefaultCodePage;
+using common::QueryFileSize;
 
 namespace lexinor::cli {
 namespace {

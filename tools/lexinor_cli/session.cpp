@@ -3,9 +3,13 @@
 #include <filesystem>
 
 #include "core/char_table.h"
-#include "core/file_functions.h"
 #include "core/language_file.h"
 #include "editor/commands.h"
+#include "platform/file_functions.h"
+
+using common::FileExists;
+using common::GetExeDirectory;
+using common::ReplaceResult;
 
 namespace lexinor::cli {
 

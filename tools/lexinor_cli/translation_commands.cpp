@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
 #include "core/labels.h"
 #include "core/language_diff.h"
 #include "core/language_merge.h"
 #include "core/tsv_escape.h"
+#include "platform/file_functions.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
+
+using common::ReplaceFileContents;
+using common::ReplaceOptions;
+using common::ReplaceResult;
 
 namespace lexinor::cli {
 namespace {

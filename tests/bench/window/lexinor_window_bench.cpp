@@ -16,10 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
 #include "resources/lexinor/resource_ids.h"
 #include "tests/bench/headless_editor.h"
 #include "tests/unit/language_fixture.h"
+
+using common::QueryFileSize;
+using common::ReplaceFileContents;
 
 namespace lexinor {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/win32/win32_entry_list.h"
+#include "editor/win32/entry_list_view.h"
 #include "headless/table_entry_list.h"
 #include "tests/win32/lexinor/host_window.h"
 

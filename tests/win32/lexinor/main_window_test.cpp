@@ -22,6 +22,9 @@
 #include "tests/unit/test_files.h"
 #include "tests/win32/lexinor/host_window.h"
 
+using common::FileFilter;
+using common::WindowHandle;
+
 namespace lexinor {
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "editor/ini_file.h"
 #include "editor/win32/menus.h"
-#include "editor/win32/win32_status_bar.h"
+#include "editor/win32/status_bar.h"
 #include "resources/lexinor/resource_ids.h"
 #include "tests/unit/test_files.h"
 #include "tests/win32/lexinor/host_window.h"

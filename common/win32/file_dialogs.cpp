@@ -1,9 +1,9 @@
 // GetOpenFileNameA and GetSaveFileNameA with a descriptor of one filter and a 260-byte name.
-#include "common/win32/file_dialogs_win32.h"
+#include "common/win32/file_dialogs.h"
 
 #include <cstring>
 
-namespace lexinor {
+namespace common {
 namespace {
 
 static_assert(sizeof(OPENFILENAMEA) == 88, "the dialogs expect the full-size descriptor");
@@ -69,4 +69,4 @@ std::string Win32FileDialogs::ChooseSaveFile(WindowHandle owner, const FileFilte
     return GetSaveFileNameA(&descriptor) ? ChosenPath(buffers) : std::string();
 }
 
-}  // namespace lexinor
+}  // namespace common

@@ -1,11 +1,11 @@
-// The system's private-profile functions and the executable's folder.
+// The system's private-profile functions.
 #include <windows.h>
 // <windows.h> maps this name to the win.ini function WriteProfileStringA.
 #undef WriteProfileString
 
-#include "editor/ini_file.h"
+#include "platform/profile.h"
 
-namespace lexinor {
+namespace common {
 
 std::string ReadProfileString(const std::string& section, const std::string& key,
                               const std::string& fallback, const std::string& path) {
@@ -21,13 +21,4 @@ bool WriteProfileString(const std::string& section, const std::string& key,
            1;
 }
 
-std::string GetExeDirectory() {
-    char buffer[260] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-    // A path longer than the buffer comes back cut and, on older systems, unterminated.
-    std::string path(buffer, length < sizeof buffer ? length : sizeof buffer - 1);
-    const auto slash = path.find_last_of('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace lexinor
+}  // namespace common

@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "core/file_problem.h"
+#include "platform/file_problem.h"
 
-namespace lexinor {
+namespace common {
 
 int QueryReadProblem(const std::string& path) {
     const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
@@ -15,4 +15,4 @@ int QueryReadProblem(const std::string& path) {
     return 0;
 }
 
-}  // namespace lexinor
+}  // namespace common

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
 
-namespace lexinor {
+namespace common {
 
 // The steps of a replace that can fail, in their order.
 enum class ReplaceStep { CreateTemp, Write, Flush, Close, LinkBackup, Replace, MoveBackup };
@@ -74,4 +74,4 @@ private:
     return result;
 }
 
-}  // namespace lexinor
+}  // namespace common

@@ -1,7 +1,7 @@
 #pragma once
 // Conversion between 8-bit text in a Windows code page and UTF-8, through the platform's own
-// converter: iconv on POSIX (headless/code_page_posix.cpp), MultiByteToWideChar and
-// WideCharToMultiByte on Windows (common/win32/code_page_win32.cpp). Both pass the same tests.
+// converter: iconv on POSIX (platform/posix/code_page.cpp), MultiByteToWideChar and
+// WideCharToMultiByte on Windows (platform/win32/code_page.cpp). Both pass the same tests.
 // Linked through the file_functions target.
 //
 // Strict in both directions; nothing is ever replaced by a best fit or a default character:
@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-namespace lexinor {
+namespace common {
 
 inline constexpr unsigned kDefaultCodePage = 1252;
 
@@ -71,4 +71,4 @@ void AppendUtf8(char32_t character, std::string& out);
     return (c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF);
 }
 
-}  // namespace lexinor
+}  // namespace common

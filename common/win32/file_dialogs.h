@@ -11,7 +11,7 @@
 
 #include "common/file_dialogs.h"
 
-namespace lexinor {
+namespace common {
 
 // A chosen path has at most kFileNameBufferSize - 1 bytes.
 inline constexpr std::size_t kFileNameBufferSize = 260;
@@ -46,4 +46,4 @@ class Win32FileDialogs : public FileDialogs {
                                              bool confirmOverwrite) override;
 };
 
-}  // namespace lexinor
+}  // namespace common

@@ -1,6 +1,6 @@
 #pragma once
 // Whole-file helpers with the result codes the document, labels and text exchange rely on.
-// Implemented once for POSIX (headless/) and once for Win32 (common/win32/); both pass the
+// Implemented once for POSIX (platform/posix/) and once for Win32 (platform/win32/); both pass the
 // same tests. Paths are 8-bit strings in the system's code page.
 
 #include <climits>
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace lexinor {
+namespace common {
 
 // The separator between a folder and a name in the system's paths.
 #ifdef _WIN32
@@ -166,4 +166,4 @@ private:
 // The system's own words for an errno / GetLastError() code ("No such file or directory").
 [[nodiscard]] std::string SystemErrorText(int systemError);
 
-}  // namespace lexinor
+}  // namespace common

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/file_functions.h"
-#include "editor/ini_file.h"
+#include "platform/file_functions.h"
+#include "platform/profile.h"
 
-namespace lexinor {
+namespace common {
 namespace {
 
 // What a 256-byte buffer holds besides its terminating zero.
@@ -265,15 +265,4 @@ bool WriteProfileString(const std::string& section, const std::string& key,
         .ok();
 }
 
-std::string GetExeDirectory() {
-    std::vector<char> buffer(4096);
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
-        return {};
-    }
-    const std::string path(buffer.data(), static_cast<std::size_t>(length));
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-}  // namespace lexinor
+}  // namespace common

@@ -1,4 +1,4 @@
-#include "editor/win32/win32_status_bar.h"
+#include "editor/win32/status_bar.h"
 
 #include <commctrl.h>
 

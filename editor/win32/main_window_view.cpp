@@ -1,4 +1,4 @@
-#include "editor/win32/win32_main_window_view.h"
+#include "editor/win32/main_window_view.h"
 
 #include <shellapi.h>
 

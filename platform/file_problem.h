@@ -1,14 +1,14 @@
 #pragma once
 // Why a file cannot be read, in the system's own terms, for messages that name the cause.
-// Implemented in headless/file_problem_posix.cpp and common/win32/file_problem_win32.cpp.
+// Implemented in platform/posix/ and platform/win32/.
 
 #include <string>
 
-namespace lexinor {
+namespace common {
 
 // The errno (POSIX) or GetLastError() (Windows) code of opening path for reading as a file,
 // 0 when it opens (SystemErrorText gives its words); a folder gives the code the system gives for
 // it (EISDIR, ERROR_ACCESS_DENIED).
 [[nodiscard]] int QueryReadProblem(const std::string& path);
 
-}  // namespace lexinor
+}  // namespace common

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/code_page.h"
+#include "platform/code_page.h"
 
-namespace lexinor {
+namespace common {
 namespace {
 
 bool ToWide(UINT codePage, std::string_view text, std::wstring& wide) {
@@ -129,4 +129,4 @@ ConvertResult Utf8ToCodePage(std::string_view text, unsigned codePage, std::stri
     return Refused(0, 0);
 }
 
-}  // namespace lexinor
+}  // namespace common

@@ -1,4 +1,4 @@
-#include "installer/win32/folder_dialog_win32.h"
+#include "installer/win32/folder_dialog.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
 
-namespace lexinor {
+namespace common {
 
 std::optional<std::string> BackupName(const std::string& path) {
     // The backup name lives in a buffer of 260 bytes with its terminator.
@@ -12,4 +12,4 @@ std::optional<std::string> BackupName(const std::string& path) {
     return name;
 }
 
-}  // namespace lexinor
+}  // namespace common

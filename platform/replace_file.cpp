@@ -1,13 +1,13 @@
-#include "core/replace_file.h"
+#include "platform/replace_file.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
 
-#include "core/file_functions.h"
+#include "platform/file_functions.h"
 
-namespace lexinor {
+namespace common {
 namespace {
 
 uint64_t Mix(uint64_t x) {
@@ -136,4 +136,4 @@ std::string ReplaceTempPath(const std::string& target, uint32_t token) {
     return folder + name.substr(0, keep) + "~" + digits;
 }
 
-}  // namespace lexinor
+}  // namespace common

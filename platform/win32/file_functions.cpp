@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/file_functions.h"
-#include "core/replace_file.h"
+#include "platform/file_functions.h"
+#include "platform/replace_file.h"
 
-namespace lexinor {
+namespace common {
 namespace {
 
 // Other programs may read and write the file meanwhile.
@@ -437,4 +437,4 @@ std::string SystemErrorText(int systemError) {
     return text.empty() ? "error " + std::to_string(systemError) : text;
 }
 
-}  // namespace lexinor
+}  // namespace common

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/code_page.h"
+#include "platform/code_page.h"
 
-namespace lexinor {
+namespace common {
 namespace {
 
 // iconv's names for the code pages IsSupportedCodePage allows.
@@ -275,4 +275,4 @@ ConvertResult Utf8ToCodePage(std::string_view text, unsigned codePage, std::stri
     return result;
 }
 
-}  // namespace lexinor
+}  // namespace common

@@ -1,8 +1,8 @@
-#include "common/win32/messages_win32.h"
+#include "common/win32/messages.h"
 
 #include <windows.h>
 
-namespace lexinor {
+namespace common {
 
 static_assert(kShowMessageStyle == (MB_OK | MB_ICONINFORMATION));
 static_assert(kAskYesNoStyle == (MB_YESNO | MB_ICONINFORMATION));
@@ -15,4 +15,4 @@ bool Win32Messages::AskYesNo(WindowHandle owner, const std::string& text) {
     return MessageBoxA(static_cast<HWND>(owner), text.c_str(), "", kAskYesNoStyle) == IDYES;
 }
 
-}  // namespace lexinor
+}  // namespace common

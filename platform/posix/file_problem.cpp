@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "core/file_problem.h"
+#include "platform/file_problem.h"
 
-namespace lexinor {
+namespace common {
 
 int QueryReadProblem(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -24,4 +24,4 @@ int QueryReadProblem(const std::string& path) {
     return error;
 }
 
-}  // namespace lexinor
+}  // namespace common

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/file_functions.h"
-#include "core/replace_file.h"
+#include "platform/file_functions.h"
+#include "platform/replace_file.h"
 
-namespace lexinor {
+namespace common {
 namespace {
 
 // Only regular files: a FIFO or a device would block or never end. O_NONBLOCK keeps the open
@@ -388,4 +388,4 @@ std::string SystemErrorText(int systemError) {
     return std::strerror(systemError);
 }
 
-}  // namespace lexinor
+}  // namespace common

@@ -1,4 +1,4 @@
-#include "editor/win32/win32_entry_list.h"
+#include "editor/win32/entry_list_view.h"
 
 #include <commctrl.h>
 

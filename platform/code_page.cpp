@@ -1,11 +1,11 @@
 // The platform-free half of the code-page conversion: which code pages, UTF-8 checks, messages.
-#include "core/code_page.h"
+#include "platform/code_page.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-namespace lexinor {
+namespace common {
 
 bool IsSupportedCodePage(unsigned codePage) {
     switch (codePage) {
@@ -137,4 +137,4 @@ std::string DescribeRefusedCharacter(const ConvertResult& result, bool fromUtf8)
     return text;
 }
 
-}  // namespace lexinor
+}  // namespace common

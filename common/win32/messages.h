@@ -5,7 +5,7 @@
 
 #include "common/messages.h"
 
-namespace lexinor {
+namespace common {
 
 // MessageBoxA styles of the two boxes.
 inline constexpr unsigned kShowMessageStyle = 0x40;  // MB_OK | MB_ICONINFORMATION
@@ -19,4 +19,4 @@ class Win32Messages : public Messages {
     [[nodiscard]] bool AskYesNo(WindowHandle owner, const std::string& text) override;
 };
 
-}  // namespace lexinor
+}  // namespace common
