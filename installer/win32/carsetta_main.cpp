@@ -1,4 +1,5 @@
-// Carsetta's entry point: one installation through the system's dialogs, then exit code 0.
+// Carsetta's entry point: one installation (or, with /restore or /restore-stock, one undo)
+// through the system's dialogs; exit code 0 when it was done or cancelled, 1 when it failed.
 #include <windows.h>
 
 #include <objbase.h>
@@ -7,18 +8,22 @@
 
 #include "common/win32/file_dialogs.h"
 #include "common/win32/messages.h"
-#include "installer/installer.h"
+#include "installer/win32/carsetta_run.h"
 #include "installer/win32/folder_dialog.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     std::setlocale(LC_ALL, "");
     // The shell's folder dialog needs COM on this thread.
     const HRESULT com = CoInitialize(nullptr);
     lexinor::Win32FolderDialog folders;
     common::Win32FileDialogs dialogs;
     common::Win32Messages messages;
+    int exitCode = lexinor::kCarsettaFailed;
     try {
-        lexinor::RunInstaller(folders, dialogs, messages);
+        // The ANSI entry point's command line, without the program's name.
+        const lexinor::CarsettaCommand command =
+            lexinor::ParseCarsettaCommandLine(commandLine != nullptr ? commandLine : "");
+        exitCode = lexinor::RunCarsetta(command, folders, dialogs, messages);
     } catch (...) {
         // Each step reports its own failures; whatever else is thrown must not end the
         // program with the runtime's abort message.
@@ -26,5 +31,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (SUCCEEDED(com)) {
         CoUninitialize();
     }
-    return 0;
+    return exitCode;
 }
