@@ -291,48 +291,99 @@ private:
             EndOfMessageAllowed("a blank line");
             return;
         }
-        if (body.front() == '#') {
-            if (!EndOfMessageAllowed("a comment")) {
-                return;
-            }
-            if (body.size() > 1 && body[1] == ',') {
-                ReadFlags(body.substr(2));
-            }
-            // Everything else, obsolete messages included, is a comment for us.
+        if (body.front() == '"' && field_ == Field::None) {
+            Fail(lineNumber_, "a string that belongs to no keyword");
             return;
         }
-        if (body.front() == '"') {
-            if (field_ == Field::None) {
-                Fail(lineNumber_, "a string that belongs to no keyword");
-                return;
-            }
-            static_cast<void>(ReadString(body, FieldText()));
-            return;
-        }
-        std::size_t wordEnd = 0;
-        while (wordEnd < body.size() && body[wordEnd] != ' ' && body[wordEnd] != '\t' &&
-               body[wordEnd] != '"') {
-            ++wordEnd;
-        }
-        const std::string_view word = body.substr(0, wordEnd);
-        Field field = Field::None;
-        if (Is(word, "msgctxt")) {
-            field = Field::Context;
-        } else if (Is(word, "msgid")) {
-            field = Field::Id;
-        } else if (Is(word, "msgstr")) {
-            field = Field::Str;
-        } else if (Is(word, "msgid_plural") || word.starts_with("msgstr[")) {
-            Fail(lineNumber_, "plural forms are not supported");
-            return;
-        } else {
+        if (body.front() != '"' && body.front() != '#' && !IsPluralKeyword(body) &&
+            KeywordOf(body).first == Field::None) {
             Fail(lineNumber_, "unexpected text: a line must start with a keyword, a string or #");
             return;
         }
-        if (!Begin(field)) {
+        ReadItems(body);
+    }
+
+    // The field a keyword at the start of s names (Field::None for none) and the keyword's
+    // length.
+    static std::pair<Field, std::size_t> KeywordOf(std::string_view s) {
+        std::size_t wordEnd = 0;
+        while (wordEnd < s.size() && s[wordEnd] != ' ' && s[wordEnd] != '\t' && s[wordEnd] != '"') {
+            ++wordEnd;
+        }
+        const std::string_view word = s.substr(0, wordEnd);
+        if (Is(word, "msgctxt")) {
+            return {Field::Context, wordEnd};
+        }
+        if (Is(word, "msgid")) {
+            return {Field::Id, wordEnd};
+        }
+        if (Is(word, "msgstr")) {
+            return {Field::Str, wordEnd};
+        }
+        return {Field::None, wordEnd};
+    }
+
+    static bool IsPluralKeyword(std::string_view s) {
+        return s.starts_with("msgstr[") ||
+               (s.starts_with("msgid_plural") &&
+                (s.size() == 12 || s[12] == ' ' || s[12] == '\t' || s[12] == '"'));
+    }
+
+    // Keywords and strings follow each other on a line as gettext reads them: several strings
+    // on one line are one text, a keyword may follow a string, and a # after them starts a
+    // comment.
+    void ReadItems(std::string_view s) {
+        for (;;) {
+            s = TrimLeft(s);
+            if (s.empty()) {
+                return;
+            }
+            if (s.front() == '#') {
+                ReadComment(s);
+                return;
+            }
+            if (s.front() != '"') {
+                if (IsPluralKeyword(s)) {
+                    Fail(lineNumber_, "plural forms are not supported");
+                    return;
+                }
+                const auto [field, length] = KeywordOf(s);
+                if (field == Field::None) {
+                    Fail(lineNumber_, "text after the closing quote");
+                    return;
+                }
+                if (!Begin(field)) {
+                    return;
+                }
+                s = TrimLeft(s.substr(length));
+                if (s.empty() || s.front() != '"') {
+                    Fail(lineNumber_, "a quoted string must follow");
+                    return;
+                }
+            }
+            const std::size_t end = ReadString(s, FieldText());
+            if (end == std::string_view::npos) {
+                return;
+            }
+            s.remove_prefix(end);
+        }
+    }
+
+    void ReadComment(std::string_view comment) {
+        if (!EndOfMessageAllowed("a comment")) {
             return;
         }
-        static_cast<void>(ReadString(TrimLeft(body.substr(wordEnd)), FieldText()));
+        if (comment.size() > 1 && comment[1] == ',') {
+            ReadFlags(comment.substr(2));
+        } else if (comment.size() > 1 && comment[1] == '~') {
+            // An obsolete message is skipped, but the flags before it are its own.
+            const std::string_view rest = TrimLeft(comment.substr(2));
+            const Field field = KeywordOf(rest).first;
+            if (field == Field::Context || field == Field::Id) {
+                pendingFuzzy_ = false;
+            }
+        }
+        // Everything else is a comment for us.
     }
 
     // A blank line or a comment ends a complete message; inside an incomplete one it is an error.
@@ -471,18 +522,15 @@ private:
         return name == "utf-8" || name == "utf8";
     }
 
-    // Appends a quoted string, which nothing but blanks may follow; false (with the error)
-    // otherwise, when what out holds no longer matters.
-    bool ReadString(std::string_view s, std::string& out) {
-        if (s.empty() || s.front() != '"') {
-            Fail(lineNumber_, "a quoted string must follow");
-            return false;
-        }
+    // Appends the quoted string that s begins with; gives where it ends after its closing
+    // quote, or npos (with the error) when what out holds no longer matters.
+    std::size_t ReadString(std::string_view s, std::string& out) {
+        constexpr std::size_t kFailed = std::string_view::npos;
         std::size_t i = 1;
         for (;;) {
             if (i >= s.size()) {
                 Fail(lineNumber_, "the string has no closing quote");
-                return false;
+                return kFailed;
             }
             // Plain runs in one piece.
             const std::size_t special = NextSpecial(s, i);
@@ -497,11 +545,11 @@ private:
             }
             if (c == '\0') {
                 Fail(lineNumber_, "a zero byte, which no text can hold");
-                return false;
+                return kFailed;
             }
             if (i >= s.size()) {
                 Fail(lineNumber_, "the string has no closing quote");
-                return false;
+                return kFailed;
             }
             const char e = s[i++];
             int value = -1;
@@ -540,18 +588,19 @@ private:
                     value = '?';
                     break;
                 case 'x': {
+                    // As in C, every hex digit that follows belongs to the escape; the byte is
+                    // what the last two give.
                     value = 0;
                     int digits = 0;
-                    while (digits < 2 && i < s.size() &&
-                           std::isxdigit(static_cast<unsigned char>(s[i]))) {
+                    while (i < s.size() && std::isxdigit(static_cast<unsigned char>(s[i]))) {
                         const char h =
                             static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++])));
-                        value = value * 16 + (h <= '9' ? h - '0' : h - 'a' + 10);
+                        value = (value * 16 + (h <= '9' ? h - '0' : h - 'a' + 10)) & 0xFF;
                         ++digits;
                     }
                     if (digits == 0) {
                         Fail(lineNumber_, "\\x without hexadecimal digits");
-                        return false;
+                        return kFailed;
                     }
                     break;
                 }
@@ -564,25 +613,21 @@ private:
                         }
                         if (value > 0xFF) {
                             Fail(lineNumber_, "an octal escape beyond \\377");
-                            return false;
+                            return kFailed;
                         }
                     }
             }
             if (value < 0) {
                 Fail(lineNumber_, std::string("an unknown escape \\") + e);
-                return false;
+                return kFailed;
             }
             if (value == 0) {
                 Fail(lineNumber_, "an escape that gives a zero byte, which no text can hold");
-                return false;
+                return kFailed;
             }
             out += static_cast<char>(value);
         }
-        if (!TrimLeft(s.substr(i)).empty()) {
-            Fail(lineNumber_, "text after the closing quote");
-            return false;
-        }
-        return true;
+        return i;
     }
 
     const PoMessageHandler* onMessage_;

@@ -11,9 +11,11 @@
 // octal) and a text that holds line feeds split after each of them, as msgcat writes it.
 //
 // Reading is strict: comments, "#, fuzzy" flags, msgctxt, msgid, msgstr, strings continued on
-// the lines after their keyword, and obsolete "#~" messages (skipped). Plural forms, a header
-// that names a charset other than UTF-8, and anything else are refused with the line number.
-// A string's escape that gives a zero byte is refused too: no text can hold one.
+// the lines after their keyword, and obsolete "#~" messages (skipped, with the flags written
+// before them). As gettext reads them, strings side by side are one text, a keyword or a
+// comment may follow a string on its line, and \x takes every hex digit that follows. Plural
+// forms, a header that names a charset other than UTF-8, and anything else are refused with the
+// line number. A string's escape that gives a zero byte is refused too: no text can hold one.
 
 #include <cstddef>
 #include <cstdint>

@@ -137,6 +137,54 @@ TEST(PoFile, ReadsWhatGettextWrites) {
     EXPECT_EQ(read.messages[2].line, 25u);
 }
 
+// Where gettext's reading is easy to get wrong: flags before an obsolete message, hex escapes
+// that run on, and strings, keywords and comments that share a line.
+TEST(PoFile, ReadsAsGettextReads) {
+    struct Expected {
+        std::optional<std::string> context;
+        std::string id;
+        std::string str;
+        bool fuzzy = false;
+    };
+    const struct {
+        const char* text;
+        std::vector<Expected> messages;
+    } cases[] = {
+        {"#, fuzzy\n#~ msgid \"old\"\n#~ msgstr \"x\"\n\nmsgid \"a\"\nmsgstr \"b\"\n",
+         {{std::nullopt, "a", "b", false}}},
+        {"#, fuzzy\n#~ msgctxt \"c\"\n#~ msgid \"old\"\n#~ msgstr \"x\"\nmsgid \"a\"\nmsgstr \"b\"",
+         {{std::nullopt, "a", "b", false}}},
+        {"#~ msgid \"old\"\n#~ msgstr \"x\"\n#, fuzzy\nmsgid \"a\"\nmsgstr \"b\"",
+         {{std::nullopt, "a", "b", true}}},
+        {"#, fuzzy\n#: a.c:1\n\n#| msgid \"previous\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgid "
+         "\"c\"\nmsgstr \"d\"",
+         {{std::nullopt, "a", "b", true}, {std::nullopt, "c", "d", false}}},
+        {"msgid \"a\"\nmsgstr \"\\x41BC|\\x141|\\x4142434445|\\x0041|\\x20AC|\\xc5\\x82\"",
+         {{std::nullopt, "a", "\xBC|A|E|A|\xAC|\xC5\x82", false}}},
+        {"msgid \"a\"\nmsgstr \"\\x41\" \"BC\"", {{std::nullopt, "a", "ABC", false}}},
+        {"msgctxt \"c\" \"d\"\nmsgid \"a\"\"b\"\nmsgstr \"Lo\" \"s\"\n\"x\" \t\"y\"\r\n",
+         {{"cd", "ab", "Losxy", false}}},
+        {"msgctxt \"c\" msgid \"a\" msgstr \"b\"\nmsgid\"d\"msgstr\"e\"",
+         {{"c", "a", "b", false}, {std::nullopt, "d", "e", false}}},
+        {"msgid \"a\"\nmsgstr \"b\" # note\nmsgid \"c\"\nmsgstr \"d\" #, fuzzy\nmsgid "
+         "\"e\"\nmsgstr \"f\"",
+         {{std::nullopt, "a", "b", false},
+          {std::nullopt, "c", "d", false},
+          {std::nullopt, "e", "f", true}}},
+    };
+    for (const auto& c : cases) {
+        const PoReadResult read = Read(c.text);
+        ASSERT_TRUE(read.ok) << c.text << "\n" << read.errorLine << ": " << read.error;
+        ASSERT_EQ(read.messages.size(), c.messages.size()) << c.text;
+        for (std::size_t i = 0; i < c.messages.size(); ++i) {
+            EXPECT_EQ(read.messages[i].context, c.messages[i].context) << c.text;
+            EXPECT_EQ(read.messages[i].id, c.messages[i].id) << c.text;
+            EXPECT_EQ(read.messages[i].str, c.messages[i].str) << c.text;
+            EXPECT_EQ(read.messages[i].fuzzy, c.messages[i].fuzzy) << c.text << " #" << i;
+        }
+    }
+}
+
 TEST(PoFile, RefusesWhatItCannotReadWithTheLineNumber) {
     using namespace std::string_view_literals;
     const struct {
@@ -164,6 +212,9 @@ TEST(PoFile, RefusesWhatItCannotReadWithTheLineNumber) {
         {"msgid \"\\400\"\nmsgstr \"\"\n", 1, "beyond"},
         {"msgid \"a\"\nmsgstr \"\\0\"\n", 2, "zero byte"},
         {"msgid \"a\"\nmsgstr \"\\x00\"\n", 2, "zero byte"},
+        {"msgid \"a\"\nmsgstr \"\\x100\"\n", 2, "zero byte"},
+        {"msgid \"a\" msgid_plural \"as\"\nmsgstr[0] \"x\"\n", 1, "plural forms"},
+        {"msgid \"a\" # note\nmsgstr \"b\"\n", 1, "comment inside"},
         {"msgid \"a\"\nmsgstr \"raw \0 zero\"\n"sv, 2, "zero byte"},
         {"domain \"x\"\n", 1, "unexpected text"},
         {"msgid \"\"\nmsgstr \"\"\nmsgid \"\"\nmsgstr \"\"\n", 3, "second header"},
@@ -475,8 +526,9 @@ TEST(PoFile, GettextAcceptsTheFileAndMsgcatsFormReadsBackTheSame) {
     test::WriteBytes(dir.File("in.po"), test::Bytes(po));
     const std::string in = dir.File("in.po");
     const std::string out = dir.File("out.po");
-    ASSERT_EQ(std::system(
-                  ("msgfmt --check -o /dev/null '" + in + "' 2>'" + dir.File("err") + "'").c_str()),
+    ASSERT_EQ(std::system(("msgfmt --check -o '" + dir.File("out.mo") + "' '" + in + "' 2>'" +
+                           dir.File("err") + "'")
+                              .c_str()),
               0)
         << std::string(test::ReadBytes(dir.File("err")).begin(),
                        test::ReadBytes(dir.File("err")).end());
