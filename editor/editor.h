@@ -16,6 +16,7 @@
 #include "editor/ini_file.h"
 #include "editor/main_window_view.h"
 #include "editor/status_bar.h"
+#include "editor/ui_text.h"
 #include "platform/file_functions.h"
 
 namespace lexinor {
@@ -48,7 +49,7 @@ public:
     explicit Editor(EditorSeams seams) : seams_(seams) {}
 
     [[nodiscard]] std::string GetUiText(const std::string& key) const {
-        return seams_.uiText.ReadString(key);
+        return ReadUiText(seams_.uiText, key);
     }
     [[nodiscard]] const EditorSeams& Seams() const { return seams_; }
 
