@@ -116,6 +116,9 @@ def lexinor_cases():
             L("export", f, "-", conf=conf)
             L("set", f, "2", "Caf\xe9 Kr\xf6te", conf=conf)
             L("find", f, "\xe9", conf=conf)
+            # Raw 8-bit bytes on the command line, as a cp1252 shell would pass them.
+            L("set", f, "3", "Caf\udce9 \x01", conf=conf)
+            L("find", f, "\udce9", conf=conf)
     for conf in ("tab", "pol"):
         L("import", LANG, "txt/highbytes.txt", conf=conf)
         L("verify", LANG, conf=conf)

@@ -11,7 +11,7 @@ baseline measured in the same run:
     bench.py OLD NEW WORK [--entries N] [--runs R] [--data-mib M]
 
 OLD and NEW are Release build folders holding lexinor-cli, carsetta-cli and carsetta-demo.
-Times are medians of R runs; every file a command changes is copied afresh before each run.
+Times are medians of R runs (default 7); every file a command changes is copied afresh before each run.
 """
 import argparse
 import os
@@ -66,21 +66,13 @@ def check(result, what, allowed=(0,)):
     return result
 
 
-def median_time(runs, setup, command, cwd, what, allowed=(0,)):
-    times = []
-    for _ in range(runs):
-        setup()
-        times.append(check(run(command, cwd), what, allowed)[0])
-    return statistics.median(times)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("old")
     parser.add_argument("new")
     parser.add_argument("work")
     parser.add_argument("--entries", type=int, default=1000000)
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--data-mib", type=int, default=32)
     opts = parser.parse_args()
     sides = [Tools("old", os.path.abspath(opts.old)), Tools("new", os.path.abspath(opts.new))]
@@ -158,13 +150,17 @@ def main():
     rows = []
 
     def time_row(label, target, build, baseline, setup, cwd):
-        """One row: each side's time and its ratio to the baseline run just before it."""
-        cells = []
-        for side in sides:
-            base = median_time(opts.runs, nothing, baseline, cwd, "baseline")
-            took = median_time(opts.runs, setup, build(side), cwd, label)
-            cells.append((took, base))
-        rows.append(("time", label, target, cells))
+        """One row: the baseline, the old and the new command taken in turn, run after run, so
+        that a change in the machine's load falls on all three alike."""
+        times = {"base": [], "old": [], "new": []}
+        for _ in range(opts.runs):
+            for who, command in (("base", baseline), ("old", build(sides[0])),
+                                 ("new", build(sides[1]))):
+                (setup if who != "base" else nothing)()
+                times[who].append(check(run(command, cwd), f"{label} ({who})")[0])
+        base = statistics.median(times["base"])
+        rows.append(("time", label, target, [(statistics.median(times["old"]), base),
+                                             (statistics.median(times["new"]), base)]))
 
     size_note = f"{len(pristine['Demo_English.bin']) / 1e6:.1f} MB"
     time_row(f"set, {opts.entries} entries ({size_note})", 2.5,
@@ -185,6 +181,10 @@ def main():
     time_row("export -, no Labels.bin", 8,
              lambda s: [s.lexinor, "export", "Demo_English.bin", "-"],
              ["cat", "Demo_English.bin"], nothing, nolab)
+    time_row("export to a file vs cat > file + sync", 8,
+             lambda s: [s.lexinor, "export", "Demo_English.bin", "out.txt"],
+             ["sh", "-c", f'cat Demo_English.bin > "{copy_target}" && sync "{copy_target}"'],
+             fresh(lab), lab)
     time_row(f"first install, {size >> 20} MiB compressed data vs cp+sync of it expanded", 1.6,
              lambda s: [s.carsetta, "install", install_dir, os.path.join(work, "car.u1car")],
              cp_sync(expanded_path), fresh_game, work)
@@ -241,11 +241,12 @@ def main():
     # The table.
     print(f"\n{opts.entries} entries, median of {opts.runs} runs; ratios to the baseline of the "
           "same run")
-    print(f"{'measure':<58} {'target':>7} {'old':>9} {'ratio':>7} {'new':>9} {'ratio':>7}  new/old")
+    print(f"{'measure':<58} {'target':>7} {'base':>8} {'old':>9} {'ratio':>7} {'new':>9} "
+          f"{'ratio':>7}  new/old")
     for kind, label, target, cells in rows:
         if kind == "time":
             (ot, ob), (nt, nb) = cells
-            print(f"{label:<58} {'<' + str(target) + 'x':>7} {ot:8.3f}s {ot / ob:6.2f}x "
+            print(f"{label:<58} {'<' + str(target) + 'x':>7} {ob:7.3f}s {ot:8.3f}s {ot / ob:6.2f}x "
                   f"{nt:8.3f}s {nt / nb:6.2f}x  {nt / ot:5.2f}"
                   f"{'' if nt / nb <= target else '  (over)'}")
     print(f"\npeak memory / language files read (files incl. Labels.bin where it lies beside)")
