@@ -220,6 +220,12 @@ def run_case(side, case, index, source, keep):
 
 def show_bytes(label, a, b, limit=12):
     lines = []
+    if any(c < 9 for c in a[:4096] + b[:4096]):
+        # Binary: where they part, and 16 bytes from there.
+        at = next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+        lines.append(f"  {label}: {len(a)} bytes old, {len(b)} bytes new, first difference at "
+                     f"offset {at}: {a[at:at + 16].hex(' ')} old, {b[at:at + 16].hex(' ')} new")
+        return lines
     ta = a.decode("latin-1").splitlines(keepends=True)
     tb = b.decode("latin-1").splitlines(keepends=True)
     diff = list(difflib.unified_diff(ta, tb, "old", "new", n=1, lineterm=""))
