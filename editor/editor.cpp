@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,8 +18,7 @@ using common::FileHead;
 using common::GetExeDirectory;
 using common::kMaxWholeFileSize;
 using common::kOfnFileMustExist;
-using common::QueryFileSize;
-using common::ReadFileBytes;
+using common::ReadWholeFile;
 using common::ReplaceFileContents;
 using common::ReplaceOptions;
 using common::ReplaceResult;
@@ -199,14 +199,10 @@ void Editor::LoadLabels() {
 
 std::vector<uint8_t> Editor::ReadLabelsFile() const {
     const std::string path = FolderOf(documentPath) + kLabelsFileName;
-    // A Labels.bin of 2 GB or more cannot be sized and leaves every hash in place.
+    // A Labels.bin of 2 GB or more is not read and leaves every hash in place.
     std::vector<uint8_t> bytes;
-    const int32_t size = QueryFileSize(path);
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        if (ReadFileBytes(path, bytes.data(), size, 0) != 0) {
-            bytes.clear();
-        }
+    if (ReadWholeFile(path, kMaxWholeFileSize, bytes).status == common::ReadStatus::NoMemory) {
+        throw std::bad_alloc();  // no room for the labels, as for their names
     }
     return bytes;
 }

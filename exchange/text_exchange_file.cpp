@@ -9,8 +9,8 @@
 #include "platform/file_functions.h"
 
 using common::ContentSink;
-using common::QueryFileSize;
-using common::ReadFileBytes;
+using common::kMaxWholeFileSize;
+using common::ReadWholeFile;
 using common::ReplaceFileContents;
 
 namespace lexinor {
@@ -224,18 +224,9 @@ void ReadListFromBytes(EntryList& list, std::span<const uint8_t> bytes) {
 }
 
 bool ReadTextFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    // A file of 2 GB or more cannot be sized: refused before anything is allocated.
-    const int32_t size = QueryFileSize(path);
-    if (size < 0) {
-        return false;
-    }
-    try {
-        bytes.assign(static_cast<std::size_t>(size), 0);
-    } catch (const std::exception&) {
-        return false;  // no room for the file
-    }
-    // A file that can be sized but not read is a failed import, not an empty one.
-    return size == 0 || ReadFileBytes(path, bytes.data(), size, 0) == 0;
+    // A file of 2 GB or more is refused before anything is allocated; one that cannot be read
+    // is a failed import, not an empty one.
+    return ReadWholeFile(path, kMaxWholeFileSize, bytes).ok();
 }
 
 bool ReadListFromText(EntryList& list, const std::string& path) {

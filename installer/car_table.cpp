@@ -6,24 +6,15 @@
 #include "installer/jdlz.h"
 #include "platform/file_functions.h"
 
-using common::QueryFileSize;
-using common::ReadFileBytes;
+using common::kMaxWholeFileSize;
+using common::ReadWholeFile;
 
 namespace lexinor {
 
 DataLoad LoadDataImage(const std::string& dataPath, DataImage& image) {
     image = {};
-    const int32_t size = QueryFileSize(dataPath);
-    if (size < 0) {
-        return DataLoad::OpenFailed;
-    }
     std::vector<uint8_t> file;
-    try {
-        file.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return DataLoad::OpenFailed;
-    }
-    if (size > 0 && ReadFileBytes(dataPath, file.data(), size, 0) != 0) {
+    if (!ReadWholeFile(dataPath, kMaxWholeFileSize, file).ok()) {
         return DataLoad::OpenFailed;
     }
     if (!HasJdlzMagic(ReadJdlzHeader(file))) {

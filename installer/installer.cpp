@@ -11,10 +11,10 @@
 
 using common::CanOpenForWriting;
 using common::FileDialogs;
+using common::kMaxWholeFileSize;
 using common::kPathSeparator;
 using common::Messages;
-using common::QueryFileSize;
-using common::ReadFileBytes;
+using common::ReadWholeFile;
 using common::ReplaceFileContents;
 
 namespace lexinor {
@@ -36,17 +36,8 @@ namespace {
 
 // The whole data file into stream; false when it cannot be read (or held in memory).
 bool ReadDataFile(const std::string& path, std::stringstream& stream) {
-    const int32_t size = QueryFileSize(path);
-    if (size < 0) {
-        return false;
-    }
     std::string bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (size > 0 && ReadFileBytes(path, reinterpret_cast<uint8_t*>(bytes.data()), size, 0) != 0) {
+    if (!ReadWholeFile(path, kMaxWholeFileSize, bytes).ok()) {
         return false;
     }
     stream.str(std::move(bytes));

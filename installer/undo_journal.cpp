@@ -16,15 +16,13 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
 #include "core/byte_order.h"
 #include "platform/file_functions.h"
 
-using common::QueryFileSize;
-using common::ReadFileBytes;
+using common::kMaxWholeFileSize;
+using common::ReadWholeFile;
 using common::ReplaceFileContents;
 
 namespace lexinor {
@@ -138,20 +136,23 @@ bool DecodeUndoJournal(std::span<const uint8_t> bytes, UndoJournal& journal) {
 
 JournalLoad LoadUndoJournal(const std::string& path, UndoJournal& journal) {
     journal.entries.clear();
-    const int32_t size = QueryFileSize(path);
-    if (size < 0) {
-        std::error_code ec;
-        const bool there = std::filesystem::exists(path, ec) || ec;
-        return there ? JournalLoad::OpenFailed : JournalLoad::Missing;
-    }
     // Measured before anything of its size is allocated.
-    if (static_cast<std::size_t>(size) > kMaxJournalSize ||
-        static_cast<std::size_t>(size) < kJournalHeaderSize + kJournalTrailerSize) {
-        return JournalLoad::Damaged;
+    std::vector<uint8_t> bytes;
+    const auto read = ReadWholeFile(path, kMaxJournalSize, bytes);
+    switch (read.status) {
+        case common::ReadStatus::Read:
+            break;
+        case common::ReadStatus::Missing:
+            return JournalLoad::Missing;
+        case common::ReadStatus::TooLarge:
+            // A file of 2 GB or more is one the file functions cannot size.
+            return read.fileSize > kMaxWholeFileSize ? JournalLoad::OpenFailed
+                                                     : JournalLoad::Damaged;
+        default:
+            return JournalLoad::OpenFailed;
     }
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    if (ReadFileBytes(path, bytes.data(), size, 0) != 0) {
-        return JournalLoad::OpenFailed;
+    if (bytes.size() < kJournalHeaderSize + kJournalTrailerSize) {
+        return JournalLoad::Damaged;
     }
     return DecodeUndoJournal(bytes, journal) ? JournalLoad::Loaded : JournalLoad::Damaged;
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -39,6 +40,31 @@ struct FileHead {
 };
 [[nodiscard]] std::optional<FileHead> ReadFileHead(const std::string& path,
                                                    std::span<uint8_t> head);
+
+// Why a whole file could not be read.
+enum class ReadStatus {
+    Read,
+    Missing,     // nothing has that name
+    OpenFailed,  // there, but it cannot be opened (no access, held by another program)
+    NotRegular,  // a folder, FIFO or device: never read
+    TooLarge,    // longer than the limit: nothing of it allocated
+    NoMemory,    // within the limit, but no room for it
+    ReadFailed,
+    Changed,  // shorter than its size when it was read
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Read;
+    int systemError = 0;    // errno / GetLastError() of the failing step, 0 when none
+    uint64_t fileSize = 0;  // the file's size, once it was found
+    [[nodiscard]] bool ok() const { return status == ReadStatus::Read; }
+};
+
+// The whole of a regular file into bytes (emptied first), when its size is at most limit.
+// bytes is left empty on every failure.
+[[nodiscard]] ReadResult ReadWholeFile(const std::string& path, uint64_t limit,
+                                       std::vector<uint8_t>& bytes);
+[[nodiscard]] ReadResult ReadWholeFile(const std::string& path, uint64_t limit, std::string& bytes);
 
 // 0 when count bytes were read from offset into buffer; tested in this order:
 // -1 the file cannot be sized, -2 offset + count exceeds the size, -3 offset is negative,

@@ -4,9 +4,6 @@
 // enclosing quotes (" or '); a key line without '=' has no value, so it reads as the
 // fallback; at most 255 characters reach the caller. A write changes only the line of the
 // key (or adds one), keeping every other byte of the file.
-#include <unistd.h>
-
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,22 +136,6 @@ Place Locate(const std::vector<Line>& lines, std::string_view section, std::stri
     return place;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string content;
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        content.append(chunk, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return content;
-}
-
 // Where the text starts: after a UTF-8 byte order mark, which the system's reader skips.
 std::size_t TextStart(std::string_view content) {
     return content.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
@@ -192,11 +173,11 @@ std::string ReadProfileString(const std::string& section, const std::string& key
     if (sectionName.empty()) {
         return fallbackValue;
     }
-    const auto content = ReadWholeFile(path);
-    if (!content) {
+    std::string content;
+    if (!ReadWholeFile(path, kMaxWholeFileSize, content).ok()) {
         return fallbackValue;
     }
-    const auto lines = SplitLines(*content, TextStart(*content));
+    const auto lines = SplitLines(content, TextStart(content));
     const auto place = Locate(lines, sectionName, Trim(key));
     if (place.keyLine == SIZE_MAX) {
         return fallbackValue;
@@ -212,12 +193,9 @@ std::string ReadProfileString(const std::string& section, const std::string& key
 bool WriteProfileString(const std::string& section, const std::string& key,
                         const std::string& value, const std::string& path) {
     std::string content;
-    if (::access(path.c_str(), F_OK) == 0) {
-        auto old = ReadWholeFile(path);
-        if (!old) {
-            return false;
-        }
-        content = std::move(*old);
+    if (const auto read = ReadWholeFile(path, kMaxWholeFileSize, content);
+        !read.ok() && read.status != ReadStatus::Missing) {
+        return false;
     }
     const auto sectionName = Trim(section);
     const auto keyName = Trim(key);

@@ -7,12 +7,14 @@
 #endif
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/file_problem.h"
 #include "tests/unit/large_file.h"
 #include "tests/unit/test_files.h"
 
@@ -21,6 +23,8 @@ using common::FileExists;
 using common::QueryFileSize;
 using common::ReadFileBytes;
 using common::ReadFileHead;
+using common::ReadStatus;
+using common::ReadWholeFile;
 using common::WriteWholeFile;
 
 namespace lexinor {
@@ -135,6 +139,80 @@ TEST(FileFunctions, FifosAndDevicesAreNoFilesAndBlockNothing) {
     EXPECT_EQ(ReadFileBytes(special, &byte, 1, 0), -1);
     EXPECT_FALSE(ReadFileHead(special, head).has_value());
 }
+
+TEST(FileFunctions, ReadWholeFileReadsWithinTheLimitAndSaysWhyNot) {
+    TempDir dir;
+    const auto ten = dir.File("ten.bin");
+    test::WriteBytes(ten, Bytes("0123456789"));
+    test::WriteBytes(dir.File("empty.bin"), {});
+#ifdef _WIN32
+    const std::string special = "NUL";
+#else
+    const auto special = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
+#endif
+    struct Case {
+        const char* reason;
+        std::string path;
+        uint64_t limit;
+        ReadStatus expected;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"whole file", ten, 100, ReadStatus::Read, "0123456789"},
+        {"as long as the limit", ten, 10, ReadStatus::Read, "0123456789"},
+        {"one byte over the limit", ten, 9, ReadStatus::TooLarge, ""},
+        {"empty file", dir.File("empty.bin"), 0, ReadStatus::Read, ""},
+        {"missing file", dir.File("none.bin"), 100, ReadStatus::Missing, ""},
+        {"missing folder", dir.File("none/ten.bin"), 100, ReadStatus::Missing, ""},
+        {"a folder", dir.Path().string(), 100, ReadStatus::NotRegular, ""},
+        {"a FIFO or device, never waited for", special, 100, ReadStatus::NotRegular, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = Bytes("left over");
+        const auto result = ReadWholeFile(c.path, c.limit, bytes);
+        EXPECT_EQ(result.status, c.expected) << c.reason;
+        EXPECT_EQ(bytes, Bytes(c.bytes)) << c.reason;
+        std::string text = "left over";
+        EXPECT_EQ(ReadWholeFile(c.path, c.limit, text).status, c.expected) << c.reason;
+        EXPECT_EQ(text, c.bytes) << c.reason;
+    }
+    std::string text;
+    const auto over = ReadWholeFile(ten, 9, text);
+    EXPECT_EQ(over.fileSize, 10u);
+    EXPECT_EQ(ReadWholeFile(dir.File("none.bin"), 1, text).systemError,
+              common::QueryReadProblem(dir.File("none.bin")));
+}
+
+TEST(FileFunctions, ReadWholeFileRefusesAHugeFileBeforeAllocatingIt) {
+    TempDir dir;
+    const auto path = dir.File("big.bin");
+    test::WriteSparseFile(path, Bytes("JDLZ"), 2 * test::kTwoGiB + 5);
+    std::vector<uint8_t> bytes;
+    const auto result = ReadWholeFile(path, common::kMaxWholeFileSize, bytes);
+    EXPECT_EQ(result.status, ReadStatus::TooLarge);
+    EXPECT_EQ(result.fileSize, 2 * test::kTwoGiB + 5);
+#ifdef _WIN32
+    // Within the limit, but more than the 32-bit process can hold.
+    test::WriteSparseFile(path, Bytes("JDLZ"), test::kTwoGiB - 1);
+    EXPECT_EQ(ReadWholeFile(path, UINT64_MAX, bytes).status, ReadStatus::NoMemory);
+    EXPECT_TRUE(bytes.empty());
+#endif
+}
+
+#ifndef _WIN32
+// Files of the kernel's own give a size their content does not have.
+TEST(FileFunctions, ReadWholeFileSaysAFileShorterThanItsSizeChanged) {
+    const std::string path = "/sys/devices/system/cpu/online";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_size <= 64) {
+        GTEST_SKIP() << "no file of the kernel with a size beyond its content";
+    }
+    std::string text;
+    EXPECT_EQ(ReadWholeFile(path, UINT32_MAX, text).status, ReadStatus::Changed);
+    EXPECT_TRUE(text.empty());
+}
+#endif
 
 TEST(FileFunctions, WriteWholeFileCreatesReplacesAndRefusesEmpty) {
     TempDir dir;

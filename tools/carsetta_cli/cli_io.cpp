@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #ifdef _WIN32
@@ -12,9 +13,8 @@
 #endif
 
 #include "platform/file_functions.h"
-#include "platform/file_problem.h"
 
-using common::QueryReadProblem;
+using common::ReadWholeFile;
 using common::ReplaceFileContents;
 using common::ReplaceResult;
 using common::ReplaceStatus;
@@ -91,34 +91,26 @@ bool ReadInput(const std::string& path, std::size_t maxSize, std::vector<uint8_t
         error = path + ": not a regular file";
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        const int problem = QueryReadProblem(path);
-        error = path + ": " + (problem != 0 ? SystemErrorText(problem) : Reason(errno));
-        return false;
+    const auto read = ReadWholeFile(path, maxSize, bytes);
+    switch (read.status) {
+        case common::ReadStatus::Read:
+            return true;
+        case common::ReadStatus::TooLarge:
+            error = path + ": " + std::to_string(read.fileSize) + " bytes, more than the " +
+                    std::to_string(maxSize) + " such a file can have";
+            return false;
+        case common::ReadStatus::NoMemory:
+            throw std::bad_alloc();  // reported as every other allocation failure
+        case common::ReadStatus::NotRegular:
+            error = path + ": not a regular file";
+            return false;
+        case common::ReadStatus::Changed:
+            error = path + ": it changed while it was read";
+            return false;
+        default:
+            error = path + ": " + SystemErrorText(read.systemError);
+            return false;
     }
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        std::fclose(file);
-        error = path + ": " + ec.message();
-        return false;
-    }
-    if (size > maxSize) {
-        std::fclose(file);
-        error = path + ": " + std::to_string(size) + " bytes, more than the " +
-                std::to_string(maxSize) + " such a file can have";
-        return false;
-    }
-    bytes.assign(static_cast<std::size_t>(size), 0);
-    const std::size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    const int readError = errno;
-    std::fclose(file);
-    if (failed || read != bytes.size()) {
-        error = path + ": " + (failed ? Reason(readError) : "it changed while it was read");
-        return false;
-    }
-    return true;
 }
 
 bool WriteOutput(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
