@@ -11,9 +11,25 @@
 #include <string_view>
 #include <vector>
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <xmmintrin.h>
+#endif
+
 namespace lexinor {
 
 inline constexpr std::size_t kNoName = SIZE_MAX;
+
+// Asks for the memory at p to be on its way; only a hint, so a compiler without one does
+// without.
+inline void PrefetchForRead(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#elif defined(_MSC_VER) && (defined(_M_IX86) || defined(_M_X64))
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#else
+    static_cast<void>(p);
+#endif
+}
 
 template <class Names>
 class NameIndex {
@@ -66,7 +82,7 @@ private:
             if (i < names_.size()) {
                 const std::size_t hash = std::hash<std::string_view>{}(names_[i]);
                 hashes[i % kAhead] = hash;
-                __builtin_prefetch(&slots_[hash & mask]);
+                PrefetchForRead(&slots_[hash & mask]);
             }
         }
     }
