@@ -10,7 +10,7 @@ wine_env() {
 # use_harness_display ROOT : DISPLAY of the Xvfb that cmake/wine-harness started for ROOT.
 use_harness_display() {
     local pid display
-    read -r pid display <"$1/xvfb" || return 1
+    read -r pid display _ <"$1/xvfb" || return 1
     export DISPLAY=$display
 }
 
