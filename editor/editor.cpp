@@ -15,6 +15,7 @@
 using common::FileExists;
 using common::FileFilter;
 using common::FileHead;
+using common::FolderOf;
 using common::GetExeDirectory;
 using common::kMaxWholeFileSize;
 using common::kOfnFileMustExist;
@@ -33,13 +34,6 @@ std::string Hex(uint32_t value) {
     char buffer[8];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
     return {buffer, result.ptr};
-}
-
-// The folder part of a path, with its separator; '/' counts as well as '\', so that the
-// labels are found beside the file on every platform.
-std::string FolderOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
 }  // namespace

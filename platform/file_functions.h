@@ -13,14 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace common {
+#include "platform/path.h"
 
-// The separator between a folder and a name in the system's paths.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+namespace common {
 
 // True when the file can be opened for reading.
 [[nodiscard]] bool FileExists(const std::string& path);

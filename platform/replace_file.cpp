@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/file_functions.h"
+#include "platform/path.h"
 
 namespace common {
 namespace {
@@ -28,14 +29,6 @@ uint64_t ProcessSeed() {
     int local = 0;
     return seed ^ reinterpret_cast<uintptr_t>(&local) ^
            static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
-
-bool IsSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/' || c == ':';
-#else
-    return c == '/';
-#endif
 }
 
 }  // namespace
@@ -105,14 +98,6 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::span<const uint8
             return true;  // a failed write is the replace's to report
         },
         options);
-}
-
-std::string FolderOf(const std::string& path) {
-    std::size_t end = path.size();
-    while (end > 0 && !IsSeparator(path[end - 1])) {
-        --end;
-    }
-    return path.substr(0, end);
 }
 
 std::string ReplaceTempPath(const std::string& target, uint32_t token) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_functions.h"
+#include "platform/path.h"
 
 namespace common {
 
@@ -40,9 +41,6 @@ inline constexpr int kReplaceTempAttempts = 32;
 // system's path limit), so it fits wherever the target fits: the name, and if need be the
 // digits, are cut for that. Empty when not even "~" and one digit fit.
 [[nodiscard]] std::string ReplaceTempPath(const std::string& target, uint32_t token);
-
-// The folder part of a path, with its trailing separator; empty for a bare name.
-[[nodiscard]] std::string FolderOf(const std::string& path);
 
 // The sink a replace hands its producer: small pieces gathered into writes of
 // kReplaceWriteSize bytes, larger ones written as they come. After the first failed write,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/exe_directory.h"
+#include "platform/path.h"
 
 namespace common {
 
@@ -14,8 +15,7 @@ std::string GetExeDirectory() {
         return {};
     }
     const std::string path(buffer.data(), static_cast<std::size_t>(length));
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return FolderOf(path);
 }
 
 }  // namespace common

@@ -13,14 +13,10 @@
 #include "tools/lexinor_cli/session.h"
 
 using common::FileExists;
+using common::FolderOf;
 
 namespace lexinor::cli {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
 
 // Nothing of info needs the entries listed: the file is read and tested as an open does.
 int Info(Session& session, const std::string& path) {
