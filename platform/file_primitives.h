@@ -29,4 +29,11 @@ enum class OpenOutcome { Opened, Missing, NotRegular, Failed };
 // Closes the handle in every case; the error of the close.
 int Close(Handle handle);
 
+// Opens the lock file, creating it when missing; a link at its name is never followed.
+[[nodiscard]] int OpenLockFile(const std::string& path, Handle& handle);
+enum class TryLockOutcome { Locked, Held, Failed };
+// Takes the exclusive lock of the whole file if nobody holds it; never waits.
+[[nodiscard]] TryLockOutcome TryLockExclusive(Handle handle, int& error);
+void Unlock(Handle handle);
+
 }  // namespace common::native

@@ -1,6 +1,7 @@
 #include "platform/file_primitives.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,37 @@ int ReadSome(Handle handle, uint8_t* buffer, std::size_t length, std::size_t& go
 
 int Close(Handle handle) {
     return ::close(Fd(handle)) == 0 ? 0 : errno;
+}
+
+int OpenLockFile(const std::string& path, Handle& handle) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666 & ~mask);
+    if (fd < 0) {
+        handle = kNoHandle;
+        return errno;
+    }
+    handle = fd;
+    return 0;
+}
+
+// flock, not fcntl: its lock belongs to this open file, so no other open and close of the same
+// file in this process lets it go.
+TryLockOutcome TryLockExclusive(Handle handle, int& error) {
+    for (;;) {
+        if (::flock(Fd(handle), LOCK_EX | LOCK_NB) == 0) {
+            return TryLockOutcome::Locked;
+        }
+        if (errno != EINTR) {
+            error = errno;
+            return error == EWOULDBLOCK ? TryLockOutcome::Held : TryLockOutcome::Failed;
+        }
+    }
+}
+
+void Unlock(Handle handle) {
+    static_cast<void>(::flock(Fd(handle), LOCK_UN));
 }
 
 }  // namespace common::native

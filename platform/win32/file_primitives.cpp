@@ -68,4 +68,39 @@ int Close(Handle handle) {
     return CloseHandle(Native(handle)) ? 0 : static_cast<int>(GetLastError());
 }
 
+int OpenLockFile(const std::string& path, Handle& handle) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        handle = kNoHandle;
+        return static_cast<int>(GetLastError());
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        handle = kNoHandle;
+        return ERROR_ACCESS_DENIED;
+    }
+    handle = reinterpret_cast<Handle>(h);
+    return 0;
+}
+
+// The first byte's range, which holds no data: readers of the lock file are never stopped.
+TryLockOutcome TryLockExclusive(Handle handle, int& error) {
+    OVERLAPPED at{};
+    if (LockFileEx(Native(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &at)) {
+        return TryLockOutcome::Locked;
+    }
+    const DWORD code = GetLastError();
+    error = static_cast<int>(code);
+    return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? TryLockOutcome::Held
+                                                                     : TryLockOutcome::Failed;
+}
+
+void Unlock(Handle handle) {
+    OVERLAPPED at{};
+    UnlockFileEx(Native(handle), 0, 1, 0, &at);
+}
+
 }  // namespace common::native

@@ -11,6 +11,7 @@
 
 #include "installer/expand_file.h"
 #include "platform/file_functions.h"
+#include "platform/file_identity.h"
 #include "platform/replace_file.h"
 #include "tests/unit/test_files.h"
 
@@ -118,6 +119,21 @@ TEST(ReplaceFileWin32, AUnixSymlinkIsFollowedAndAFifoRefused) {
 
     EXPECT_EQ(ReplaceFileContents(dir + "lang.fifo", Bytes("x")).status,
               ReplaceStatus::NotRegularFile);
+}
+
+// Unix links, which a Win32 program cannot make, as the identity functions meet them. (Wine
+// shows a dangling one as no file at all, and a replace at its name replaces the link itself.)
+TEST(FileIdentityWin32, UnixLinksAreLinksAndLeadToTheirFile) {
+    const std::string dir = PlantedFolder();
+    if (dir.empty()) {
+        GTEST_SKIP() << "run through ctest, which plants the links";
+    }
+    EXPECT_TRUE(common::IsLink(dir + "GlobalB.lzc~00000001"));
+    EXPECT_FALSE(common::IsLink(dir + "victim.dat"));
+    EXPECT_FALSE(common::IsLink(dir + "GlobalB.lzc~00000004")) << "a hard link";
+    EXPECT_TRUE(common::SameFile(dir + "victim.dat", dir + "GlobalB.lzc~00000001"));
+    EXPECT_TRUE(common::SameFile(dir + "victim.dat", dir + "GlobalB.lzc~00000004"));
+    EXPECT_FALSE(common::SameFile(dir + "victim.dat", dir + "GlobalB.lzc~00000002"));
 }
 
 }  // namespace
