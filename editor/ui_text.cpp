@@ -16,7 +16,8 @@ constexpr std::array<UiTextFallback, 5> kFallbacks = {{
      "changed."},
     {"Error_LoadingTextLineEnds",
      "Importing texts failed: the lines of the file end in LF, not in CR LF. Nothing was "
-     "changed."},
+     "changed. Convert its line ends to CR LF (for example with unix2dos) and import it "
+     "again."},
 }};
 
 }  // namespace

@@ -60,6 +60,38 @@ std::size_t FirstLineOf(std::span<const uint8_t> bytes, uint32_t id) {
     return first;
 }
 
+// Where the reader stops: after the line end that follows the file's last TAB (in a file
+// without TABs, after its first line end; a file of one byte it does not read at all).
+std::size_t EndOfRead(std::string_view text) {
+    if (text.size() <= 1) {
+        return 0;
+    }
+    const std::size_t lastTab = text.rfind('\t');
+    const std::size_t cr = text.find('\r', lastTab == std::string_view::npos ? 0 : lastTab + 1);
+    // As the reader does, the byte after the CR goes with it.
+    return cr == std::string_view::npos ? text.size() : std::min(cr + 2, text.size());
+}
+
+// The lines after the reader's end, which hold no TAB: each that holds anything is a row
+// without a text field, as the same line anywhere before would be.
+void CountUnreadLines(std::string_view text, ImportPlan& plan) {
+    std::size_t at = EndOfRead(text);
+    // Usually nothing or blank lines follow; only then are the lines before counted.
+    if (text.find_first_not_of("\r\n", at) == std::string_view::npos) {
+        return;
+    }
+    std::size_t line =
+        static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\r')) + 1;
+    for (; at < text.size(); ++line) {
+        const std::size_t end = std::min(text.find('\r', at), text.size());
+        if (end > at && plan.rowsNotUsed++ == 0) {
+            plan.firstUnusedRow = {ImportProblem::NoText, line,
+                                   std::string(text.substr(at, end - at)), 0};
+        }
+        at = end + 2;
+    }
+}
+
 }  // namespace
 
 ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes) {
@@ -117,6 +149,8 @@ ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes)
             plan.changes.push_back({r, text});
         }
     });
+
+    CountUnreadLines(TextOf(bytes), plan);
 
     for (std::size_t id = 1; id <= entries; ++id) {
         if (rowOf[id] >= 0 && plan.entriesWithoutRow++ == 0) {

@@ -347,7 +347,9 @@ int Import(Session& session, const ImportArguments& a) {
             "(give --encoding utf-8 to convert them)");
     }
     if (plan.refused == ImportProblem::LfLineEnds) {
-        return fail("its lines end in LF, not in CR LF as the export writes them");
+        return fail(
+            "its lines end in LF, not in CR LF as the export writes them (convert them first, "
+            "for example with unix2dos)");
     }
     if (!a.partial) {
         if (plan.rowsNotUsed > 0) {
