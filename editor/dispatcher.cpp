@@ -1,6 +1,6 @@
 #include "editor/dispatcher.h"
 
-#include "exchange/text_exchange.h"
+#include "editor/text_commands.h"
 
 namespace lexinor {
 

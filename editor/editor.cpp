@@ -12,38 +12,20 @@
 #include "core/labels.h"
 #include "platform/file_functions.h"
 
-using common::FileExists;
 using common::FileFilter;
-using common::FileHead;
-using common::FolderOf;
 using common::GetExeDirectory;
-using common::kMaxWholeFileSize;
 using common::kOfnFileMustExist;
-using common::ReadWholeFile;
-using common::ReplaceFileContents;
-using common::ReplaceOptions;
-using common::ReplaceResult;
 
 namespace lexinor {
 namespace {
 
 constexpr uint32_t kOpenFlags = kOfnFileMustExist;
-constexpr const char* kLabelsFileName = "Labels.bin";
-
-std::string Hex(uint32_t value) {
-    char buffer[8];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
-    return {buffer, result.ptr};
-}
 
 }  // namespace
 
 void Editor::CloseFile() {
     EntryList& list = seams_.list;
-    documentPath.clear();
-    fileBytes.clear();
-    fileBytes.shrink_to_fit();
-    fileSize = 0;
+    document.Clear();
     seams_.window.SetTitle(kTitle);
     if (list.GetRowCount() > 0) {
         list.SetRedraw(false);
@@ -64,47 +46,18 @@ void Editor::CloseFile() {
     seams_.window.SetDocumentMenus(false);
 }
 
-LanguageFileCheck Editor::ReadDocument(const std::string& path) {
-    std::array<uint8_t, kLanguageHeaderSize> head{};
-    const std::optional<FileHead> file = openFunctions.readFileHead(path, head);
-    if (!file) {
-        return LanguageFileCheck::InvalidSize;
-    }
-    const LanguageFileCheck headCheck = CheckLanguageHeader(std::span(head).first(file->headSize));
-    if (headCheck != LanguageFileCheck::Accepted) {
-        return headCheck;
-    }
-    if (file->fileSize > kMaxWholeFileSize) {
-        return LanguageFileCheck::InvalidSize;
-    }
-    const auto size = static_cast<int32_t>(file->fileSize);
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    if (openFunctions.readFileBytes(path, bytes.data(), size, 0) != 0) {
-        return LanguageFileCheck::InvalidSize;
-    }
-    // Tested whole again: the file may have changed since its header was read.
-    const LanguageFileCheck check = CheckLanguageFile(bytes);
-    if (check == LanguageFileCheck::Accepted) {
-        fileBytes = std::move(bytes);
-        fileSize = static_cast<uint32_t>(fileBytes.size());
-    }
-    return check;
-}
-
 void Editor::ListEntries() {
     EntryList& list = seams_.list;
-    const LanguageFileView view(fileBytes);
+    const LanguageFileView view(document.fileBytes);
     // An accepted file holds its whole entry table, so the count fits a row number.
-    const auto count = static_cast<int>(header.entryCount);
+    const auto count = static_cast<int>(document.EntryCount());
+    std::string text;
     for (int i = 0; i < count; ++i) {
         const auto entry = static_cast<uint32_t>(i);
         list.InsertRow(std::to_string(i + 1), i);
-        std::string text(view.Text(entry));
-        if (tableLoaded) {
-            MapFileToShown(charTable, text);
-        }
+        ShownTextOf(view.Text(entry), Table(), text);
         list.SetCellText(text, kColumnValue, i);
-        list.SetCellText(Hex(view.Entry(entry).hash), kColumnLabel, i);
+        list.SetCellText(HashText(view.Entry(entry).hash), kColumnLabel, i);
     }
     list.AutoSizeColumns();
 }
@@ -116,28 +69,18 @@ void Editor::OpenFile() {
     if (path.empty()) {
         return;
     }
-    documentPath = path;
-
-    LanguageFileCheck check = LanguageFileCheck::InvalidSize;
-    try {
-        check = ReadDocument(path);
-    } catch (const std::exception&) {
-        // No room for the file: refused as a file that cannot be read.
-    }
+    const LanguageFileCheck check = document.Read(path);
     if (check != LanguageFileCheck::Accepted) {
         std::string text = GetUiText(std::string(MessageKeyOf(check)));
         if (check == LanguageFileCheck::WrongVersion) {
             text += kWrongVersionSuffix;
         }
+        // The title and a later open's question still name the file that was refused.
+        document.path = path;
         seams_.status.SetText(text, 0);
         return;
     }
-
-    header = ReadLanguageHeader(fileBytes);
-    seams_.window.SetTitle(documentPath + kTitleSuffix);
-    const LanguagePositions positions = PositionsOf(header);
-    tablePos = positions.tablePos;
-    poolPos = positions.poolPos;
+    seams_.window.SetTitle(document.path + kTitleSuffix);
 
     EntryList& list = seams_.list;
     list.SetRedraw(false);
@@ -147,14 +90,14 @@ void Editor::OpenFile() {
         // No room for the rows: refused as a file that cannot be read, with nothing half-listed.
         list.SetRedraw(true);
         CloseFile();
-        documentPath = path;
+        document.path = path;
         seams_.status.SetText(GetUiText("Error_InvalidSize"), 0);
         return;
     }
     // The rows hold the texts now; a save takes nothing else from the pool, and the labels
     // find the room it leaves.
     try {
-        DropTextPool(fileBytes);
+        DropTextPool(document.fileBytes);
     } catch (const std::exception&) {
         // No room for the smaller copy: the whole file serves the save as well.
     }
@@ -162,24 +105,24 @@ void Editor::OpenFile() {
     list.SetRedraw(true);
 
     seams_.status.SetText(GetUiText("Info_Loaded"), 0);
-    seams_.status.SetText(GetUiText("Records") + ": " + std::to_string(header.entryCount), 2);
+    seams_.status.SetText(GetUiText("Records") + ": " + std::to_string(document.EntryCount()), 2);
     documentOpen = true;
     seams_.window.SetDocumentMenus(true);
     seams_.window.EnableApply(true);
 }
 
 void Editor::LoadLabels() {
-    if (!FileExists(FolderOf(documentPath) + kLabelsFileName)) {
+    if (!document.HasLabels()) {
         return;
     }
     try {
         // Rows whose label lies outside the file keep their hash. The names are set at once, as
         // views into the file's bytes: one by one, each would leave the row's hash behind.
-        const std::vector<uint8_t> bytes = ReadLabelsFile();
-        const LanguagePositions positions{tablePos, poolPos};
+        const std::vector<uint8_t> bytes = document.ReadLabels();
+        const LanguagePositions positions = document.Positions();
         std::vector<CellText> labels;
-        labels.reserve(header.entryCount);
-        for (uint32_t i = 0; i < header.entryCount; ++i) {
+        labels.reserve(document.EntryCount());
+        for (uint32_t i = 0; i < document.EntryCount(); ++i) {
             if (const auto name = LabelNameAt(bytes, positions, i)) {
                 labels.emplace_back(static_cast<int>(i), *name);
             }
@@ -189,16 +132,6 @@ void Editor::LoadLabels() {
         // No room for the labels: the rows not yet given theirs keep their hashes.
     }
     seams_.list.SetColumnWidth(kColumnLabel, 200);
-}
-
-std::vector<uint8_t> Editor::ReadLabelsFile() const {
-    const std::string path = FolderOf(documentPath) + kLabelsFileName;
-    // A Labels.bin of 2 GB or more is not read and leaves every hash in place.
-    std::vector<uint8_t> bytes;
-    if (ReadWholeFile(path, kMaxWholeFileSize, bytes).status == common::ReadStatus::NoMemory) {
-        throw std::bad_alloc();  // no room for the labels, as for their names
-    }
-    return bytes;
 }
 
 bool Editor::LoadCharTable() {
@@ -223,47 +156,24 @@ void Editor::CreateControls() {
 }
 
 bool Editor::SaveFile() {
-    try {
-        return WriteDocument();
-    } catch (const std::exception&) {
-        // No room for the texts or the image: nothing was written.
-        seams_.status.SetText(GetUiText("Error_SaveFailed"), 0);
-        return false;
-    }
-}
-
-bool Editor::WriteDocument() {
     EntryList& list = seams_.list;
-    list.SortByColumn(kColumnId, true, true);
-
-    // Row i holds entry i now; a missing row gives the empty text. The texts are read from the
-    // list as the image is built rather than copied out all at once beside it.
-    const EntryTextSource textOf = [&list](uint32_t entry, std::string& text) {
-        text = list.GetCellText(kColumnValue, static_cast<int>(entry));
-    };
-    std::vector<uint8_t> image;
-    const BuildResult built = BuildLanguageImageFrom(
-        fileBytes, textOf, image, tableLoaded ? &charTable.shownToFile : nullptr);
-    if (built == BuildResult::NoEntries) {
-        seams_.status.SetText(GetUiText("Error_ProcFailedSize"), 0);
+    SaveOutcome saved;
+    try {
+        list.SortByColumn(kColumnId, true, true);
+        // Row i holds entry i now; a missing row gives the empty text. The texts are read from
+        // the list as the image is built rather than copied out all at once beside it.
+        saved = document.Save(
+            [&list](uint32_t entry, std::string& text) {
+                text = list.GetCellText(kColumnValue, static_cast<int>(entry));
+            },
+            Table());
+    } catch (const std::exception&) {
+        saved.kind = SaveKind::NoRoom;  // no room for the texts: nothing was written
+    }
+    seams_.status.SetText(GetUiText(std::string(MessageKeyOf(saved.kind))), 0);
+    if (!saved.Saved()) {
         return false;
     }
-    if (built == BuildResult::OffsetOutside) {
-        seams_.status.SetText(GetUiText("Error_ProcFailedOffset"), 0);
-        return false;
-    }
-
-    // The previous file becomes the backup only once the new one is safely in its place; a
-    // failed save leaves both the file and the older backup as they were.
-    const ReplaceResult replaced =
-        ReplaceFileContents(documentPath, image, ReplaceOptions{.keepBackup = true});
-    lastSaveResult = replaced;
-    if (!replaced.ok()) {
-        seams_.status.SetText(GetUiText("Error_SaveFailed"), 0);
-        return false;
-    }
-    seams_.status.SetText(GetUiText(replaced.backupMade ? "Info_SaveOK" : "Info_SaveOKNoBackup"),
-                          0);
     documentChanged = false;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "core/char_table.h"
+#include "core/document.h"
 #include "core/language_file.h"
 #include "editor/entry_list.h"
 #include "editor/ini_file.h"
@@ -36,14 +37,6 @@ struct EditorSeams {
     common::WindowHandle mainWindow = nullptr;  // owner of the dialogs and the question
 };
 
-// The reads an open makes. Replaceable only so that tests can see how much of a file is read.
-struct OpenFileFunctions {
-    std::optional<common::FileHead> (*readFileHead)(
-        const std::string& path, std::span<uint8_t> head) = &common::ReadFileHead;
-    int32_t (*readFileBytes)(const std::string& path, uint8_t* buffer, int32_t count,
-                             int32_t offset) = &common::ReadFileBytes;
-};
-
 class Editor {
 public:
     explicit Editor(EditorSeams seams) : seams_(seams) {}
@@ -61,8 +54,6 @@ public:
     // Character table, labels, edit panel.
     [[nodiscard]] bool LoadCharTable();
     void LoadLabels();
-    // Labels.bin beside the document, whole; empty when it cannot be read.
-    [[nodiscard]] std::vector<uint8_t> ReadLabelsFile() const;
     void CreateControls();  // the platform-free part: table, start-up status, Apply disabled
     void SelectEntry(int row);
     void ApplyEdit();
@@ -76,30 +67,19 @@ public:
     std::string tableName;
     bool tableLoaded = false;
     CharTable charTable;
-    std::string documentPath;
-    // The file as read; once its entries are listed, only what a save takes from it (the
-    // bytes before the pool and the trailing data).
-    std::vector<uint8_t> fileBytes;
-    uint32_t fileSize = 0;  // the length of the file as read
-    LanguageFileHeader header;
+    // The open file: its path, its bytes (once its entries are listed, only what a save takes
+    // from them: the bytes before the pool and the trailing data), header and positions.
+    LanguageDocument document;
     int32_t selectedRow = 0;
-    uint64_t tablePos = 0;
-    uint64_t poolPos = 0;
-    // How the last save's write went, for callers that name the system's reason.
-    common::ReplaceResult lastSaveResult;
     bool documentOpen = false;
     bool documentChanged = false;
-    OpenFileFunctions openFunctions;
 
-    // The file read whole into fileBytes once its header passed, as an open reads it but
-    // without listing it; the refusal otherwise.
-    [[nodiscard]] LanguageFileCheck ReadDocument(const std::string& path);
+    // The table the texts go through, or null.
+    [[nodiscard]] const CharTable* Table() const { return tableLoaded ? &charTable : nullptr; }
 
 private:
     // One row per entry, labels included.
     void ListEntries();
-    // The save itself; SaveFile turns a failed allocation into its failure message.
-    [[nodiscard]] bool WriteDocument();
 
     // The row that holds the entry last activated, or -1 when it is gone.
     [[nodiscard]] int RowOfSelectedEntry() const;

@@ -3,12 +3,10 @@
 // While a document is open this is where its texts live. Implemented over SysListView32
 // (editor/win32) and as a table model (headless); both behave the same.
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
-#include <string_view>
+
+#include "core/text_rows.h"
 
 namespace lexinor {
 
@@ -19,53 +17,13 @@ enum class SortKind : int32_t {
     NumberDescending = 3,
 };
 
-inline constexpr int kColumnId = 0;
-inline constexpr int kColumnLabel = 1;
-inline constexpr int kColumnValue = 2;
-inline constexpr int kColumnCount = 3;
-
-// One cell's new text for SetCellTexts; the text is not the list's own. 16 bytes, as an import
-// plans one for every entry: a cell's length fits 32 bits, as the rows keep it.
-struct CellText {
-    CellText() = default;
-    CellText(int atRow, std::string_view text)
-        : data_(text.data()),
-          size_(static_cast<uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX))),
-          row(atRow) {}
-    [[nodiscard]] std::string_view Text() const { return {data_, size_}; }
-
-private:
-    const char* data_ = nullptr;
-    uint32_t size_ = 0;
-
+class EntryList : public TextRows {
 public:
-    int row = 0;
-};
-static_assert(sizeof(CellText) <= 16);
-
-class EntryList {
-public:
-    virtual ~EntryList() = default;
-    // Appends a row at position (always GetRowCount()) with its item data set to position and
-    // its first cell set to text.
-    virtual void InsertRow(const std::string& text, int position) = 0;
-    // A cell that does not exist is not changed.
-    virtual void SetCellText(const std::string& text, int column, int row) = 0;
-    // Sets many cells of one column as SetCellText sets each, in order.
-    virtual void SetCellTexts(int column, std::span<const CellText> cells) {
-        for (const CellText& cell : cells) {
-            SetCellText(std::string(cell.Text()), column, cell.row);
-        }
-    }
-    // The whole text of a cell, of any length; the empty text for a cell that does not exist.
-    [[nodiscard]] virtual std::string GetCellText(int column, int row) const = 0;
-    [[nodiscard]] virtual int GetRowCount() const = 0;
     // -1 when no row carries the selection mark.
     [[nodiscard]] virtual int GetSelectionMark() const = 0;
     virtual void DeleteAllRows() = 0;
-    virtual void SetRedraw(bool on) = 0;
     // Fits every column to its contents and title; nothing when the list has no rows.
-    virtual void AutoSizeColumns() = 0;
+    void AutoSizeColumns() override = 0;
     virtual void SetColumnWidth(int column, int width) = 0;
     // Sorts by one column's texts (only their first 49 bytes compare), then renumbers every
     // row's item data to its new position.

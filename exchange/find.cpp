@@ -26,7 +26,7 @@ void UpperCase(const std::array<char, 256>& table, std::string& text) {
 
 }  // namespace
 
-std::vector<int> FindMatchingRows(const EntryList& list, std::string query) {
+std::vector<int> FindMatchingRows(const TextRows& list, std::string query) {
     const std::array<char, 256> upper = UpperTable();
     UpperCase(upper, query);
     std::vector<int> rows;
@@ -41,7 +41,7 @@ std::vector<int> FindMatchingRows(const EntryList& list, std::string query) {
     return rows;
 }
 
-std::string FindTexts(const EntryList& list, const std::string& recordsFoundText,
+std::string FindTexts(const TextRows& list, const std::string& recordsFoundText,
                       std::string& query) {
     UpperCase(UpperTable(), query);
     const std::vector<int> rows = FindMatchingRows(list, query);
@@ -55,7 +55,7 @@ std::string FindTexts(const EntryList& list, const std::string& recordsFoundText
     return recordsFoundText + " " + std::to_string(rows.size()) + "\r\n\r\n" + hits;
 }
 
-std::string FindButtonResult(const EntryList& list, const std::string& recordsFoundText,
+std::string FindButtonResult(const TextRows& list, const std::string& recordsFoundText,
                              const std::string& queryBoxText) {
     if (queryBoxText.empty()) {
         return "Empty text.";

@@ -80,7 +80,7 @@ private:
 
 }  // namespace
 
-NameList PoContextsOf(const EntryList& list) {
+NameList PoContextsOf(const TextRows& list) {
     NameList labels;
     const int rows = list.GetRowCount();
     labels.Reserve(static_cast<std::size_t>(rows));
@@ -90,7 +90,7 @@ NameList PoContextsOf(const EntryList& list) {
     return UniqueNames(std::move(labels));
 }
 
-PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& request,
+PoExportResult WritePoExport(const TextRows& list, const PoExportRequest& request,
                              ContentSink& sink) {
     PoExportResult result;
     std::string contextBuffer;
@@ -203,7 +203,7 @@ PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& reque
     return result;
 }
 
-PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& request) {
+PoExportResult BuildPoExport(const TextRows& list, const PoExportRequest& request) {
     std::string po;
     StringSink sink(po);
     PoExportResult result = WritePoExport(list, request, sink);
@@ -216,7 +216,7 @@ PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& reque
 // The planning's state while the file's pieces arrive.
 class PoImportPlanner::Work {
 public:
-    Work(const EntryList& list, const PoImportRequest& request, std::size_t expectedBytes)
+    Work(const TextRows& list, const PoImportRequest& request, std::size_t expectedBytes)
         : list_(list),
           request_(request),
           rowCount_(static_cast<std::size_t>(list.GetRowCount())),
@@ -402,7 +402,7 @@ private:
         takenLines_.clear();
     }
 
-    const EntryList& list_;
+    const TextRows& list_;
     const PoImportRequest request_;
     const std::size_t rowCount_;
     std::string contextBuffer_;
@@ -423,7 +423,7 @@ private:
     PoPieceReader reader_;
 };
 
-PoImportPlanner::PoImportPlanner(const EntryList& list, const PoImportRequest& request,
+PoImportPlanner::PoImportPlanner(const TextRows& list, const PoImportRequest& request,
                                  std::size_t expectedBytes)
     : work_(std::make_unique<Work>(list, request, expectedBytes)) {}
 
@@ -437,14 +437,14 @@ PoImportPlan PoImportPlanner::Finish() {
     return work_->Finish();
 }
 
-PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
+PoImportPlan PlanPoImport(const TextRows& list, std::span<const uint8_t> bytes,
                           const PoImportRequest& request) {
     PoImportPlanner planner(list, request, bytes.size());
     planner.Add(bytes);
     return planner.Finish();
 }
 
-void ApplyPoImport(EntryList& list, PoImportPlan plan) {
+void ApplyPoImport(TextRows& list, PoImportPlan plan) {
     std::vector<CellText> cells;
     cells.reserve(plan.changes.size());
     for (std::size_t k = 0; k < plan.changes.size(); ++k) {

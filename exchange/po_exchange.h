@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/entry_list.h"
+#include "core/text_rows.h"
 #include "exchange/po_file.h"
 #include "platform/code_page.h"
 #include "platform/file_functions.h"
@@ -21,7 +21,7 @@
 namespace lexinor {
 
 // The msgctxt of every row, in row order.
-[[nodiscard]] NameList PoContextsOf(const EntryList& list);
+[[nodiscard]] NameList PoContextsOf(const TextRows& list);
 
 struct PoExportRequest {
     bool pot = false;  // every msgstr empty
@@ -47,10 +47,10 @@ struct PoExportResult {
 
 // Hands the file to sink a block of messages at a time. When a text is refused part way, what
 // came before has reached the sink: a caller that must write nothing then drops it.
-PoExportResult WritePoExport(const EntryList& list, const PoExportRequest& request,
+PoExportResult WritePoExport(const TextRows& list, const PoExportRequest& request,
                              common::ContentSink& sink);
 // The whole file in po, when ok.
-[[nodiscard]] PoExportResult BuildPoExport(const EntryList& list, const PoExportRequest& request);
+[[nodiscard]] PoExportResult BuildPoExport(const TextRows& list, const PoExportRequest& request);
 
 struct PoImportRequest {
     bool useFuzzy = false;  // fuzzy messages are skipped otherwise
@@ -99,7 +99,7 @@ struct PoImportPlan {
 };
 
 // Matches the messages of a PO file of these bytes to the list's rows; changes nothing.
-[[nodiscard]] PoImportPlan PlanPoImport(const EntryList& list, std::span<const uint8_t> bytes,
+[[nodiscard]] PoImportPlan PlanPoImport(const TextRows& list, std::span<const uint8_t> bytes,
                                         const PoImportRequest& request);
 
 // The same for a file read in pieces of any size, which is then never held whole: Add the
@@ -108,7 +108,7 @@ class PoImportPlanner {
 public:
     // expectedBytes: about how long the file is (0 when not known), so that the texts taken
     // need not grow.
-    PoImportPlanner(const EntryList& list, const PoImportRequest& request,
+    PoImportPlanner(const TextRows& list, const PoImportRequest& request,
                     std::size_t expectedBytes);
     PoImportPlanner(const PoImportPlanner&) = delete;
     PoImportPlanner& operator=(const PoImportPlanner&) = delete;
@@ -124,6 +124,6 @@ private:
 
 // Sets the planned texts, with the list's redrawing off meanwhile. The plan is used up: its
 // changes go as soon as the cells to set are built from them, before the list takes them.
-void ApplyPoImport(EntryList& list, PoImportPlan plan);
+void ApplyPoImport(TextRows& list, PoImportPlan plan);
 
 }  // namespace lexinor

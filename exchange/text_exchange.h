@@ -1,5 +1,5 @@
 #pragma once
-// Moving all texts of the entry list to and from a TAB-separated text file: one line per row,
+// Moving all texts of the rows to and from a TAB-separated text file: one line per row,
 // ID TAB Label TAB Value CR LF, no quoting or escaping.
 //
 // How a file reads is part of the format, odd corners included; files kept by translators
@@ -20,38 +20,18 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/editor.h"
-#include "editor/entry_list.h"
+#include "core/text_rows.h"
 #include "platform/file_functions.h"
 
 namespace lexinor {
 
-// List > Save to file. False when the dialog was cancelled.
-[[nodiscard]] bool ExportTexts(Editor& editor);
-// List > Load from file: the rows meet the entries by ID (exchange/text_import.h). False when
-// the dialog was cancelled or the file cannot be read or is refused; the list, the document
-// and its changed flag are then as they were. An import that changes a text marks the
-// document changed, so that its texts are not dropped unasked.
-[[nodiscard]] bool ImportTexts(Editor& editor);
-
-// The two commands after their dialog, for callers that already have the path; both report
-// in the status bar as the commands do. The export gives WriteListAsText's result.
-[[nodiscard]] int ExportTextsTo(Editor& editor, const std::string& path);
-[[nodiscard]] bool ImportTextsFrom(Editor& editor, const std::string& path);
-// The import of bytes read elsewhere; false when they are refused.
-[[nodiscard]] bool ImportTextsFromBytes(Editor& editor, std::span<const uint8_t> bytes);
-// The status text after an import: how many entries got a new text and, when there were
-// any, how many rows were not used.
-[[nodiscard]] std::string ImportSummary(const Editor& editor, std::size_t changed,
-                                        std::size_t rowsNotUsed);
-
 // 0 written, -1 the list has no rows (nothing written), -2 the file cannot be written.
-[[nodiscard]] int WriteListAsText(const EntryList& list, const std::string& path);
+[[nodiscard]] int WriteListAsText(const TextRows& list, const std::string& path);
 // The whole file; false when it cannot be read.
 [[nodiscard]] bool ReadTextFile(const std::string& path, std::vector<uint8_t>& bytes);
 // False when the file cannot be read (the list is then untouched). Appends the file's rows
 // as they stand, one list row per row of the file.
-[[nodiscard]] bool ReadListFromText(EntryList& list, const std::string& path);
+[[nodiscard]] bool ReadListFromText(TextRows& list, const std::string& path);
 
 // The cells of one imported row: ID, Label, Value.
 using TextRow = std::array<std::string, kColumnCount>;
@@ -70,13 +50,13 @@ void ForEachTextRow(std::span<const uint8_t> bytes,
 
 // The bytes the export writes for the list, handed to sink in pieces of whole lines; nothing
 // when it has no rows.
-void WriteListText(const EntryList& list, common::ContentSink& sink);
+void WriteListText(const TextRows& list, common::ContentSink& sink);
 // The same bytes whole.
-[[nodiscard]] std::vector<uint8_t> BuildListText(const EntryList& list);
+[[nodiscard]] std::vector<uint8_t> BuildListText(const TextRows& list);
 // The rows a file of these bytes gives; never fewer than one.
 [[nodiscard]] std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes);
 // The import of a file of these bytes: appends its rows with the list's redrawing off, then
 // fits the columns.
-void ReadListFromBytes(EntryList& list, std::span<const uint8_t> bytes);
+void ReadListFromBytes(TextRows& list, std::span<const uint8_t> bytes);
 
 }  // namespace lexinor

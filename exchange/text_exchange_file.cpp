@@ -22,7 +22,7 @@ constexpr uint8_t kLf = 0x0A;
 
 }  // namespace
 
-void WriteListText(const EntryList& list, ContentSink& sink) {
+void WriteListText(const TextRows& list, ContentSink& sink) {
     // Pieces of some whole lines: small enough to stay out of the way, large enough that a
     // piece costs nothing.
     constexpr std::size_t kPiece = std::size_t{1} << 16;
@@ -48,7 +48,7 @@ void WriteListText(const EntryList& list, ContentSink& sink) {
     }
 }
 
-std::vector<uint8_t> BuildListText(const EntryList& list) {
+std::vector<uint8_t> BuildListText(const TextRows& list) {
     struct VectorSink final : ContentSink {
         std::vector<uint8_t> out;
         bool Append(std::span<const uint8_t> bytes) override {
@@ -69,7 +69,7 @@ std::vector<uint8_t> BuildListText(const EntryList& list) {
     return std::move(sink.out);
 }
 
-int WriteListAsText(const EntryList& list, const std::string& path) {
+int WriteListAsText(const TextRows& list, const std::string& path) {
     if (list.GetRowCount() == 0) {
         return -1;
     }
@@ -152,7 +152,7 @@ struct RowsSink {
 
 // Straight into the list, so that a large file is not held twice.
 struct ListSink {
-    EntryList& list;
+    TextRows& list;
     int base = 0;
     int added = 0;
     void AddRow() {
@@ -215,7 +215,7 @@ std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes) {
     return std::move(sink.rows);
 }
 
-void ReadListFromBytes(EntryList& list, std::span<const uint8_t> bytes) {
+void ReadListFromBytes(TextRows& list, std::span<const uint8_t> bytes) {
     list.SetRedraw(false);
     ListSink sink{list, list.GetRowCount()};
     ParseText(bytes, sink);
@@ -229,7 +229,7 @@ bool ReadTextFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return ReadWholeFile(path, kMaxWholeFileSize, bytes).ok();
 }
 
-bool ReadListFromText(EntryList& list, const std::string& path) {
+bool ReadListFromText(TextRows& list, const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!ReadTextFile(path, bytes)) {
         return false;

@@ -94,7 +94,7 @@ void CountUnreadLines(std::string_view text, ImportPlan& plan) {
 
 }  // namespace
 
-ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes) {
+ImportPlan PlanTextImport(const TextRows& list, std::span<const uint8_t> bytes) {
     ImportPlan plan;
     plan.refused = FileProblem(TextOf(bytes));
     if (plan.Refused()) {
@@ -160,7 +160,7 @@ ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes)
     return plan;
 }
 
-void ApplyTextImport(EntryList& list, const ImportPlan& plan) {
+void ApplyTextImport(TextRows& list, const ImportPlan& plan) {
     if (plan.changes.empty()) {
         return;
     }

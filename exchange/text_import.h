@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/entry_list.h"
+#include "core/text_rows.h"
 
 namespace lexinor {
 
@@ -57,10 +57,10 @@ struct ImportPlan {
 
 // Matches the rows of a file of these bytes to the list's entries; changes nothing. The plan's
 // texts are views into the bytes: keep them until the plan is applied.
-[[nodiscard]] ImportPlan PlanTextImport(const EntryList& list, std::span<const uint8_t> bytes);
+[[nodiscard]] ImportPlan PlanTextImport(const TextRows& list, std::span<const uint8_t> bytes);
 
 // Sets the planned texts in the list, with its redrawing off meanwhile.
-void ApplyTextImport(EntryList& list, const ImportPlan& plan);
+void ApplyTextImport(TextRows& list, const ImportPlan& plan);
 
 // The entry number an ID cell names (1-based), or 0 when it is not plain decimal without
 // leading zeros.

@@ -48,7 +48,7 @@ TEST(DispatcherTest, OpenWithUnsavedChangesAsksFirst) {
         EXPECT_EQ(Exists(f.path + ".bak"), c.saved);
         // Then the open dialog ran and the other file is open.
         EXPECT_EQ(f.dialogs.Calls().size(), 2u);
-        EXPECT_EQ(f.editor.documentPath, other);
+        EXPECT_EQ(f.editor.document.path, other);
         EXPECT_FALSE(f.editor.documentChanged);
     }
 }

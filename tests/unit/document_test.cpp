@@ -95,7 +95,7 @@ struct ReadCounter {
         headBytesAsked = 0;
         wholeReads = 0;
         outOfMemory = false;
-        editor.openFunctions = {&Head, &Whole};
+        editor.document.openFunctions = {&Head, &Whole};
     }
 };
 
@@ -160,7 +160,7 @@ TEST(DocumentTest, AnOpenThatRunsOutOfMemoryLeavesNoDocument) {
         EXPECT_TRUE(f.list.RedrawOn());
         EXPECT_EQ(f.window.Title(), "Lexinor by Corvane");
         EXPECT_FALSE(f.editor.documentOpen);
-        EXPECT_TRUE(f.editor.fileBytes.empty());
+        EXPECT_TRUE(f.editor.document.fileBytes.empty());
         EXPECT_FALSE(f.window.DocumentMenusEnabled());
         EXPECT_FALSE(f.window.ApplyEnabled());
     }
@@ -207,7 +207,7 @@ TEST(DocumentTest, RefusedFilesLeaveNoDocument) {
         EXPECT_EQ(f.list.GetRowCount(), 0);
         EXPECT_EQ(f.window.Title(), "Lexinor by Corvane");
         EXPECT_FALSE(f.editor.documentOpen);
-        EXPECT_TRUE(f.editor.fileBytes.empty());
+        EXPECT_TRUE(f.editor.document.fileBytes.empty());
         EXPECT_FALSE(f.window.DocumentMenusEnabled());
         EXPECT_FALSE(f.window.ApplyEnabled());
     }
@@ -237,8 +237,8 @@ TEST(DocumentTest, CancelledOpenClosesTheDocument) {
     EXPECT_EQ(f.status.Part(2), "");
     EXPECT_FALSE(f.window.DocumentMenusEnabled());
     EXPECT_FALSE(f.editor.documentOpen);
-    EXPECT_TRUE(f.editor.documentPath.empty());
-    EXPECT_EQ(f.editor.fileSize, 0u);
+    EXPECT_TRUE(f.editor.document.path.empty());
+    EXPECT_EQ(f.editor.document.fileSize, 0u);
 }
 
 // Labels.bin laid out for a document of three entries whose table lies at offset 24.

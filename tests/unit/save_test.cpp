@@ -49,8 +49,8 @@ TEST(SaveTest, AnOpenDocumentKeepsOnlyWhatItsSavesTake) {
     bytes.insert(bytes.end(), {0xEE, 0, 0xDD});
     const std::string path = f.OpenBytes(bytes);
     EXPECT_EQ(f.Column(kColumnValue), (std::vector<std::string>{"A", "BC"}));
-    EXPECT_EQ(f.editor.fileBytes.size(), 40u + 5u);  // header and table, then the trailing data
-    EXPECT_EQ(f.editor.fileSize, 48u);               // still the file as read
+    EXPECT_EQ(f.editor.document.fileBytes.size(), 40u + 5u);  // header and table, then the trailing data
+    EXPECT_EQ(f.editor.document.fileSize, 48u);               // still the file as read
 
     f.Activate(1);
     f.Apply("new");

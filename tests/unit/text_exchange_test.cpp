@@ -1,3 +1,4 @@
+#include "editor/text_commands.h"
 #include "exchange/text_exchange.h"
 
 #include <gtest/gtest.h>

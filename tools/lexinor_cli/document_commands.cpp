@@ -6,8 +6,8 @@
 
 #include "core/language_file.h"
 #include "core/tsv_escape.h"
-#include "editor/commands.h"
 #include "exchange/find.h"
+#include "exchange/text_import.h"
 #include "platform/file_functions.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
@@ -23,8 +23,8 @@ int Info(Session& session, const std::string& path) {
     if (!session.Read(path)) {
         return kExitFailed;
     }
-    const Editor& editor = session.editor();
-    const LanguageFileHeader& h = editor.header;
+    const LanguageDocument& document = session.document();
+    const LanguageFileHeader& h = document.header;
     char chunkId[16];
     std::snprintf(chunkId, sizeof chunkId, "0x%X", static_cast<unsigned>(h.chunkId));
     Say(std::string("chunkId: ") + chunkId);
@@ -32,13 +32,13 @@ int Info(Session& session, const std::string& path) {
     Say("version: " + std::to_string(h.version));
     Say("entryCount: " + std::to_string(h.entryCount));
     Say("tableOffset: " + std::to_string(h.tableOffset));
-    Say("tablePos: " + std::to_string(editor.tablePos));
-    Say("poolPos: " + std::to_string(editor.poolPos));
-    Say("fileSize: " + std::to_string(editor.fileSize));
+    Say("tablePos: " + std::to_string(document.tablePos));
+    Say("poolPos: " + std::to_string(document.poolPos));
+    Say("fileSize: " + std::to_string(document.fileSize));
     Say(std::string("Labels.bin: ") + (FileExists(FolderOf(path) + "Labels.bin") ? "yes" : "no"));
     Say("character table: " +
-        (editor.tableLoaded
-             ? editor.tableName + " (" + std::to_string(editor.charTable.pairCount) + " pairs)"
+        (session.table() != nullptr
+             ? session.tableName() + " (" + std::to_string(session.table()->pairCount) + " pairs)"
              : std::string("none")));
     return kExitOk;
 }
@@ -47,30 +47,24 @@ int Set(Session& session, const std::string& path, const std::string& id, const 
     if (!session.Open(path)) {
         return kExitFailed;
     }
-    TableEntryList& list = session.list();
-    int row = -1;
-    for (int r = 0; r < list.GetRowCount() && row < 0; ++r) {
-        if (list.GetCellText(kColumnId, r) == id) {
-            row = r;
-        }
-    }
-    if (row < 0) {
+    DocumentRows& rows = session.rows();
+    // The ID column shows entry i as i + 1 in plain decimal.
+    const uint32_t entry = ParseEntryId(id);
+    if (entry == 0 || entry > static_cast<uint32_t>(rows.GetRowCount())) {
         Complain(FileError(path, "no entry with ID " + id));
         return kExitFailed;
     }
+    const int row = static_cast<int>(entry - 1);
     if (const std::string chars = SeparatorsIn(text); !chars.empty()) {
         Complain("warning: ID " + id + ": the text holds " + chars +
                  " and will not pass through a text file unchanged");
     }
-    if (list.GetCellText(kColumnValue, row) == text) {
+    if (rows.GetCellText(kColumnValue, row) == text) {
         // Saving anyway would replace the only backup with a copy of the same texts.
         Say("The text of ID " + id + " is already this text; " + path + " was not saved.");
         return kExitOk;
     }
-    list.SetSelectionMark(row);
-    session.dispatcher().OnItemActivate();
-    session.window().TypeEditText(text);
-    static_cast<void>(session.dispatcher().OnCommand(kCommandApply));
+    rows.SetCellText(text, kColumnValue, row);
     return session.Save();
 }
 
@@ -78,7 +72,7 @@ int Find(Session& session, const std::string& path, const std::string& query, bo
     if (!session.Open(path)) {
         return kExitFailed;
     }
-    const TableEntryList& list = session.list();
+    const DocumentRows& list = session.rows();
     const std::vector<int> rows =
         query.empty() ? std::vector<int>()
                       : FindMatchingRows(list, tsv ? query : query.substr(0, kFindQueryLimit));

@@ -175,6 +175,16 @@ std::string ToUtf8ForDisplay(std::string_view text, unsigned codePage) {
     }
 }
 
+// The status text after an import, as the editor shows it.
+std::string ImportSummary(const Session& session, std::size_t changed, std::size_t rowsNotUsed) {
+    std::string text = session.UiText("Info_LoadingTextOK") + " " +
+                       session.UiText("Info_EntriesChanged") + ": " + std::to_string(changed);
+    if (rowsNotUsed > 0) {
+        text += ", " + session.UiText("Info_RowsNotUsed") + ": " + std::to_string(rowsNotUsed);
+    }
+    return text;
+}
+
 std::string Describe(const ImportFinding& finding, std::size_t entries) {
     const std::string line = "line " + std::to_string(finding.line);
     switch (finding.problem) {
@@ -207,9 +217,7 @@ int Export(Session& session, const ExportArguments& a) {
     if (!session.Open(a.file)) {
         return kExitFailed;
     }
-    // The export needs the rows only; the file as read would sit beside its text for nothing.
-    Release(session.editor().fileBytes);
-    const TableEntryList& list = session.list();
+    const DocumentRows& list = session.rows();
     // Texts with a TAB or CR cannot pass through the text file unchanged.
     for (int r = 0; r < list.GetRowCount(); ++r) {
         for (const int column : {kColumnLabel, kColumnValue}) {
@@ -277,7 +285,7 @@ struct ImportArguments {
 
 // Prints what the import would change, one entry a line in entry order.
 void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& encoding) {
-    const TableEntryList& list = session.list();
+    const DocumentRows& list = session.rows();
     // Entry numbers and the order of the changes, 4 bytes each: the listing of every entry of a
     // large file must not hold a copy of the plan.
     std::vector<uint32_t> idOf(plan.changes.size());
@@ -339,8 +347,8 @@ int Import(Session& session, const ImportArguments& a) {
         Complain("warning: " + inName + " reads as UTF-8; if it is, give --encoding utf-8");
     }
 
-    ImportPlan plan = PlanTextImport(session.list(), bytes);
-    const std::size_t entries = static_cast<std::size_t>(session.list().GetRowCount());
+    ImportPlan plan = PlanTextImport(session.rows(), bytes);
+    const std::size_t entries = static_cast<std::size_t>(session.rows().GetRowCount());
     if (plan.refused == ImportProblem::ByteOrderMark) {
         return fail(
             "starts with a UTF-8 byte-order mark: its texts are not in the code page "
@@ -368,16 +376,14 @@ int Import(Session& session, const ImportArguments& a) {
         PrintChanges(session, plan, a.encoding);
         return kExitOk;
     }
-    Editor& editor = session.editor();
     if (plan.changes.empty()) {
         // Saving anyway would replace the only backup with a copy of the same texts.
-        Say(ImportSummary(editor, 0, plan.rowsNotUsed));
+        Say(ImportSummary(session, 0, plan.rowsNotUsed));
         Say("No text changed; " + a.file + " was not saved.");
         return kExitOk;
     }
-    ApplyTextImport(session.list(), plan);
-    editor.documentChanged = true;
-    Say(ImportSummary(editor, plan.changes.size(), plan.rowsNotUsed));
+    ApplyTextImport(session.rows(), plan);
+    Say(ImportSummary(session, plan.changes.size(), plan.rowsNotUsed));
     // The plan's texts are views into the file's text: once they are in the rows, neither is
     // needed, and the save that follows needs the room.
     Release(plan.changes);
@@ -385,23 +391,19 @@ int Import(Session& session, const ImportArguments& a) {
     return session.Save();
 }
 
-// The file a save would write for the rows of the list, without writing it. The rows are
-// sorted into entry order, and the document's own bytes take the new text positions: a verify
-// saves nothing, so neither is copied first.
-bool SaveImage(Session& session, std::vector<uint8_t>& image) {
-    Editor& editor = session.editor();
-    TableEntryList& list = session.list();
-    list.SortByColumn(kColumnId, true, true);
-    const EntryTextSource textOf = [&list](uint32_t entry, std::string& text) {
-        text = list.GetCellText(kColumnValue, static_cast<int>(entry));
-    };
-    const BuildResult built =
-        BuildLanguageImageFrom(editor.fileBytes, textOf, image,
-                               editor.tableLoaded ? &editor.charTable.shownToFile : nullptr);
+// Whether a save could build the file for the rows, without writing it or changing the
+// document.
+bool CanBuildImage(Session& session) {
+    LanguageDocument& document = session.document();
+    const DocumentRows& rows = session.rows();
+    std::vector<uint8_t> image;
+    const BuildResult built = BuildLanguageImageOf(
+        document.fileBytes, [&rows](uint32_t entry, std::string& text) { rows.ValueOf(entry, text); },
+        image, session.table() != nullptr ? &session.table()->shownToFile : nullptr);
     if (built == BuildResult::Built) {
         return true;
     }
-    Complain(FileError(editor.documentPath, "",
+    Complain(FileError(document.path, "",
                        session.UiText(built == BuildResult::NoEntries ? "Error_ProcFailedSize"
                                                                       : "Error_ProcFailedOffset")));
     return false;
@@ -411,17 +413,10 @@ int Verify(Session& session, const std::string& path) {
     if (!session.Open(path)) {
         return kExitFailed;
     }
-    {
-        // Only whether a save could build the file matters here.
-        std::vector<uint8_t> image;
-        if (!SaveImage(session, image)) {
-            return kExitFailed;
-        }
+    if (!CanBuildImage(session)) {
+        return kExitFailed;
     }
-    // The rest reads the rows only.
-    Release(session.editor().fileBytes);
-    TableEntryList& list = session.list();
-    list.SortByColumn(kColumnId, true, true);
+    const DocumentRows& list = session.rows();
     for (int row = 0; row < list.GetRowCount(); ++row) {
         const std::string id = list.GetCellText(kColumnId, row);
         if (const std::string chars = SeparatorsIn(list.GetCellText(kColumnValue, row));

@@ -8,7 +8,6 @@
 
 #include "core/language_diff.h"
 #include "core/tsv_escape.h"
-#include "editor/entry_rows.h"
 #include "exchange/po_exchange.h"
 #include "lexinor_version.h"
 #include "platform/code_page.h"
@@ -52,7 +51,7 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 // The PO file, or standard input for "-", planned piece by piece; nullopt with a message
 // naming it. A file that cannot be read wins over what the pieces read before showed.
 std::optional<PoImportPlan> PlanFromInput(const std::string& in, const std::string& file,
-                                          const EntryList& list, const PoImportRequest& request) {
+                                          const TextRows& list, const PoImportRequest& request) {
     if (in == "-") {
         // Standard input has no size to tell how much room the texts need; new texts about as
         // long as the file's own fit in the file's size, and room never used is not resident.
@@ -181,33 +180,38 @@ int ExportPo(Session& session, const GlobalOptions& global, const std::string& f
     request.codePage = codePage;
     request.header = {std::string("Lexinor ") + LEXINOR_VERSION_STRING, options.language};
 
-    // The sources are views into the original's rows, which stay until the export is written.
+    // The sources are views into the original's texts, which stay until the export is written.
     std::vector<std::optional<std::string_view>> sources;
     Session original;
     if (!options.source.empty()) {
-        if (!original.Configure(global) || !original.Open(options.source)) {
+        if (!original.Configure(global) || !original.Read(options.source)) {
             return kExitFailed;
         }
-        const EntryMatch match = MatchEntries(LanguageFileView(original.editor().fileBytes),
-                                              LanguageFileView(session.editor().fileBytes));
+        LanguageDocument& source = original.document();
+        const EntryMatch match =
+            MatchEntries(LanguageFileView(source.fileBytes), LanguageFileView(session.document().fileBytes));
+        // The texts as the list shows them, in place: the table maps byte by byte and keeps
+        // zero bytes, so each text keeps its place and its end.
+        if (const CharTable* table = original.table(); table != nullptr) {
+            for (std::size_t k = static_cast<std::size_t>(source.poolPos); k < source.fileBytes.size(); ++k) {
+                source.fileBytes[k] = table->fileToShown[source.fileBytes[k]];
+            }
+        }
+        const LanguageFileView view(source.fileBytes);
         sources.resize(match.aOfB.size());
-        const EntryRows& rows = original.list().Data();
         for (std::size_t j = 0; j < match.aOfB.size(); ++j) {
             if (match.aOfB[j] != kNoEntry) {
-                sources[j] = rows.Cell(kColumnValue, static_cast<int>(match.aOfB[j]));
+                sources[j] = view.Text(match.aOfB[j]);
             }
         }
         request.sources = &sources;
-        Release(original.editor().fileBytes);
     }
-    // The export needs the rows only.
-    Release(session.editor().fileBytes);
 
     // Written as it is made, a block of messages at a time; a text refused part way leaves
     // nothing written.
     PoExportResult result;
     const auto produce = [&](ContentSink& sink) {
-        result = WritePoExport(session.list(), request, sink);
+        result = WritePoExport(session.rows(), request, sink);
         return result.ok;
     };
     CountingSink counted;
@@ -223,12 +227,12 @@ int ExportPo(Session& session, const GlobalOptions& global, const std::string& f
         return kExitFailed;
     }
     for (const int row : result.lineFeedMismatches) {
-        Complain("warning: ID " + session.list().GetCellText(kColumnId, row) +
+        Complain("warning: ID " + session.rows().GetCellText(kColumnId, row) +
                  ": the text and its source differ in a leading or trailing line feed, which "
                  "gettext's tools refuse");
     }
     if (Given(options.exportDryRun)) {
-        Say(std::to_string(session.list().GetRowCount()) + " messages, " +
+        Say(std::to_string(session.rows().GetRowCount()) + " messages, " +
             std::to_string(counted.Size()) + " bytes would be written to " + out);
         return kExitOk;
     }
@@ -247,7 +251,7 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
     if (!session.Open(file)) {
         return kExitFailed;
     }
-    TableEntryList& list = session.list();
+    DocumentRows& list = session.rows();
     std::optional<PoImportPlan> planned =
         PlanFromInput(in, file, list, {options.fuzzy, CodePageOf(options.importCodePage)});
     if (!planned) {

@@ -1,10 +1,10 @@
 #include "tools/lexinor_cli/session.h"
 
+#include <exception>
 #include <filesystem>
 
-#include "core/char_table.h"
 #include "core/language_file.h"
-#include "editor/commands.h"
+#include "platform/exe_directory.h"
 #include "platform/file_functions.h"
 
 using common::FileExists;
@@ -13,14 +13,19 @@ using common::ReplaceResult;
 
 namespace lexinor::cli {
 
-Session::Session()
-    : editor_(EditorSeams{list_, status_, window_, dialogs_, messages_, settings_, uiText_}),
-      dispatcher_(editor_) {
+Session::Session() {
     settings_.SetFile("config.ini");
     settings_.SetSection("config");
     uiText_.SetFile("lang.ini");
     uiText_.SetSection(settings_.ReadString("Lang", "ENG"));
-    editor_.CreateControls();
+    // The table the editor would load at start-up.
+    tableName_ = settings_.ReadString("Table");
+    charTable_.pairCount = kMaxCharPairs;
+    tableLoaded_ = ReadCharTableFile(GetExeDirectory() + tableName_, charTable_);
+    readyText_ = "Lexinor " + UiText("Ready");
+    if (tableLoaded_) {
+        readyText_ += ", " + UiText("LoadedTable") + ": " + tableName_;
+    }
 }
 
 bool Session::Configure(const GlobalOptions& options) {
@@ -35,39 +40,23 @@ bool Session::Configure(const GlobalOptions& options) {
     if (!std::filesystem::path(name).is_absolute() && !FileExists(name)) {
         path = GetExeDirectory() + name;
     }
-    editor_.tableName = name;
-    editor_.tableLoaded = false;
-    editor_.charTable = CharTable{};
-    if (!ReadCharTableFile(path, editor_.charTable)) {
+    tableName_ = name;
+    tableLoaded_ = false;
+    charTable_ = CharTable{};
+    if (!ReadCharTableFile(path, charTable_)) {
         Complain("cannot read the character table " + FileError(path, ReadProblem(path)));
         return false;
     }
-    editor_.tableLoaded = true;
+    tableLoaded_ = true;
     return true;
 }
 
-bool Session::Open(const std::string& path) {
-    dialogs_.QueueAnswer(path);
-    static_cast<void>(dispatcher_.OnCommand(kCommandOpen));
-    return editor_.documentOpen || Fail(path);
-}
-
 bool Session::Read(const std::string& path) {
-    LanguageFileCheck check = LanguageFileCheck::InvalidSize;
-    try {
-        check = editor_.ReadDocument(path);
-    } catch (const std::exception&) {
-        // No room for the file: refused as Open refuses it.
-    }
+    const LanguageFileCheck check = document_.Read(path);
     if (check == LanguageFileCheck::Accepted) {
-        editor_.documentPath = path;
-        editor_.header = ReadLanguageHeader(editor_.fileBytes);
-        const LanguagePositions positions = PositionsOf(editor_.header);
-        editor_.tablePos = positions.tablePos;
-        editor_.poolPos = positions.poolPos;
         return true;
     }
-    std::string text = editor_.GetUiText(std::string(MessageKeyOf(check)));
+    std::string text = UiText(std::string(MessageKeyOf(check)));
     if (check == LanguageFileCheck::WrongVersion) {
         text += kWrongVersionSuffix;
     }
@@ -75,21 +64,38 @@ bool Session::Read(const std::string& path) {
     return false;
 }
 
-bool Session::Fail(const std::string& path) {
-    Complain(FileError(path, ReadProblem(path), status_.Part(0)));
-    return false;
+bool Session::Open(const std::string& path) {
+    if (path.empty()) {
+        // The editor's open takes no file then, and its status bar says what it said before.
+        Complain(FileError(path, ReadProblem(path), readyText_));
+        return false;
+    }
+    if (!Read(path)) {
+        return false;
+    }
+    if (document_.HasLabels()) {
+        try {
+            labels_ = document_.ReadLabels();
+        } catch (const std::exception&) {
+            labels_.clear();  // no room for the names: the hashes stand, as in the editor
+        }
+    }
+    rows_ = std::make_unique<DocumentRows>(document_, table(), labels_);
+    return true;
 }
 
 int Session::Save() {
-    editor_.lastSaveResult = {};
-    if (!editor_.SaveFile()) {
-        const ReplaceResult& result = editor_.lastSaveResult;
-        Complain(FileError(editor_.documentPath, result.ok() ? "" : ReplaceFailureText(result),
-                           status_.Part(0)) +
+    const DocumentRows& rows = *rows_;
+    const SaveOutcome saved = document_.Save(
+        [&rows](uint32_t entry, std::string& text) { rows.ValueOf(entry, text); }, table());
+    const std::string status = UiText(std::string(MessageKeyOf(saved.kind)));
+    if (!saved.Saved()) {
+        const ReplaceResult& result = saved.replace;
+        Complain(FileError(document_.path, result.ok() ? "" : ReplaceFailureText(result), status) +
                  "; the file is as it was");
         return kExitFailed;
     }
-    ReportStatus();
+    Say(status);
     return kExitOk;
 }
 

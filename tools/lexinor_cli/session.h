@@ -1,15 +1,14 @@
 #pragma once
-// The editor behind headless seams, started as the editor starts: config.ini and lang.ini
-// beside the executable. Commands drive it the way a user drives the window.
+// One language file for a command, read and saved through the document core with the
+// settings the editor starts with: config.ini and lang.ini beside the executable, and the
+// character table that config.ini names.
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "editor/dispatcher.h"
-#include "editor/editor.h"
+#include "core/char_table.h"
+#include "core/document.h"
 #include "editor/ini_file.h"
-#include "headless/recording_status_bar.h"
-#include "headless/recording_window.h"
-#include "headless/scripted_dialogs.h"
-#include "headless/table_entry_list.h"
 #include "tools/lexinor_cli/cli.h"
 
 namespace lexinor::cli {
@@ -21,40 +20,38 @@ public:
     // Applies the global options; false (with a message) when the --table file cannot be read.
     [[nodiscard]] bool Configure(const GlobalOptions& options);
 
-    // File > Open with the path as the dialog's answer; false with a message naming the file
-    // and the cause when no document opened.
+    // Reads and tests the file as the editor's open does and gives its texts as rows; false
+    // with a message naming the file and the cause when it is refused.
     [[nodiscard]] bool Open(const std::string& path);
 
-    // Reads and tests the file as File > Open does, without listing its entries; false with
-    // the message Open would give when it is refused.
+    // Reads and tests the file as Open does, without its rows or labels.
     [[nodiscard]] bool Read(const std::string& path);
 
-    // File > Save; reports and returns the exit code.
+    // Saves the rows' texts with a .bak; reports and returns the exit code.
     [[nodiscard]] int Save();
 
-    // Status part 0 on standard error, naming the file; always false.
-    bool Fail(const std::string& path);
-    void ReportStatus() { Say(status_.Part(0)); }
-
     [[nodiscard]] std::string UiText(const std::string& key) const {
-        return editor_.GetUiText(key);
+        return uiText_.ReadString(key);
     }
 
-    Editor& editor() { return editor_; }
-    TableEntryList& list() { return list_; }
-    Dispatcher& dispatcher() { return dispatcher_; }
-    RecordingWindow& window() { return window_; }
+    [[nodiscard]] LanguageDocument& document() { return document_; }
+    [[nodiscard]] DocumentRows& rows() { return *rows_; }
+    [[nodiscard]] const CharTable* table() const { return tableLoaded_ ? &charTable_ : nullptr; }
+    [[nodiscard]] const std::string& tableName() const { return tableName_; }
+    // Labels.bin's bytes as Open read them; empty without one.
+    [[nodiscard]] const std::vector<uint8_t>& labels() const { return labels_; }
 
 private:
-    TableEntryList list_;
-    RecordingStatusBar status_;
-    RecordingWindow window_;
-    ScriptedFileDialogs dialogs_;
-    ScriptedMessages messages_;
     IniFile settings_;
     IniFile uiText_;
-    Editor editor_;
-    Dispatcher dispatcher_;
+    std::string tableName_;
+    bool tableLoaded_ = false;
+    CharTable charTable_;
+    // What the editor's status bar says before any open.
+    std::string readyText_;
+    LanguageDocument document_;
+    std::vector<uint8_t> labels_;
+    std::unique_ptr<DocumentRows> rows_;
 };
 
 // Runs body on a fresh session configured with the global options; sets the exit code.

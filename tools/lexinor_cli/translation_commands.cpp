@@ -31,28 +31,25 @@ struct OpenedFile {
     // them, as the editor's list would show it.
     std::optional<std::vector<uint8_t>> labels;
 
-    [[nodiscard]] LanguageFileView View() { return LanguageFileView(session.editor().fileBytes); }
+    [[nodiscard]] LanguageFileView View() { return LanguageFileView(session.document().fileBytes); }
     [[nodiscard]] std::string Label(uint32_t index) {
         if (index == kNoEntry) {
             return {};
         }
-        const Editor& editor = session.editor();
+        const LanguageDocument& document = session.document();
         if (!labels) {
             try {
-                labels = editor.ReadLabelsFile();
+                labels = document.ReadLabels();
             } catch (const std::exception&) {
                 labels.emplace();  // no room for the names: the hashes stand, as in the editor
             }
         }
-        if (index < editor.header.entryCount) {
-            if (const auto name = LabelNameAt(
-                    *labels, LanguagePositions{editor.tablePos, editor.poolPos}, index)) {
+        if (index < document.EntryCount()) {
+            if (const auto name = LabelNameAt(*labels, document.Positions(), index)) {
                 return std::string(*name);
             }
         }
-        char hex[8];
-        const auto end = std::to_chars(hex, hex + sizeof hex, View().Entry(index).hash, 16).ptr;
-        return std::string(hex, end);
+        return HashText(View().Entry(index).hash);
     }
     [[nodiscard]] std::string Id(uint32_t index) const {
         return index == kNoEntry ? std::string() : std::to_string(index + 1);
@@ -161,10 +158,10 @@ int Merge(const GlobalOptions& options, const MergeArguments& args) {
         return kExitFailed;
     }
     const std::span<const uint8_t> baseBytes =
-        base ? std::span<const uint8_t>(base->session.editor().fileBytes)
+        base ? std::span<const uint8_t>(base->session.document().fileBytes)
              : std::span<const uint8_t>();
     const MergeResult merged = MergeTranslation(
-        t->session.editor().fileBytes, u->session.editor().fileBytes, base ? &baseBytes : nullptr);
+        t->session.document().fileBytes, u->session.document().fileBytes, base ? &baseBytes : nullptr);
     if (merged.built != BuildResult::Built) {
         Complain(FileError(
             args.updated, "",

@@ -1,7 +1,8 @@
-#include "exchange/text_exchange.h"
+#include "editor/text_commands.h"
 
 #include <exception>
 
+#include "exchange/text_exchange.h"
 #include "exchange/text_import.h"
 
 using common::FileFilter;

@@ -1,0 +1,209 @@
+#include "core/document.h"
+
+#include <charconv>
+#include <exception>
+#include <new>
+
+#include "core/labels.h"
+#include "platform/path.h"
+
+using common::FileExists;
+using common::FileHead;
+using common::FolderOf;
+using common::kMaxWholeFileSize;
+using common::ReadWholeFile;
+using common::ReplaceFileContents;
+using common::ReplaceOptions;
+
+namespace lexinor {
+std::string_view MessageKeyOf(SaveKind kind) {
+    switch (kind) {
+        case SaveKind::Saved:
+            return "Info_SaveOK";
+        case SaveKind::SavedWithoutBackup:
+            return "Info_SaveOKNoBackup";
+        case SaveKind::NoEntries:
+            return "Error_ProcFailedSize";
+        case SaveKind::OffsetOutside:
+            return "Error_ProcFailedOffset";
+        case SaveKind::WriteFailed:
+        case SaveKind::NoRoom:
+            break;
+    }
+    return "Error_SaveFailed";
+}
+
+std::string HashText(uint32_t hash) {
+    char buffer[8];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, hash, 16);
+    return {buffer, result.ptr};
+}
+
+void ShownTextOf(std::string_view fileText, const CharTable* table, std::string& shown) {
+    shown.assign(fileText);
+    if (table != nullptr) {
+        MapFileToShown(*table, shown);
+    }
+}
+
+LanguageFileCheck LanguageDocument::Read(const std::string& filePath) {
+    try {
+        std::array<uint8_t, kLanguageHeaderSize> head{};
+        const std::optional<FileHead> file = openFunctions.readFileHead(filePath, head);
+        if (!file) {
+            return LanguageFileCheck::InvalidSize;
+        }
+        const LanguageFileCheck headCheck =
+            CheckLanguageHeader(std::span(head).first(file->headSize));
+        if (headCheck != LanguageFileCheck::Accepted) {
+            return headCheck;
+        }
+        if (file->fileSize > kMaxWholeFileSize) {
+            return LanguageFileCheck::InvalidSize;
+        }
+        const auto size = static_cast<int32_t>(file->fileSize);
+        std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+        if (openFunctions.readFileBytes(filePath, bytes.data(), size, 0) != 0) {
+            return LanguageFileCheck::InvalidSize;
+        }
+        // Tested whole again: the file may have changed since its header was read.
+        const LanguageFileCheck check = CheckLanguageFile(bytes);
+        if (check != LanguageFileCheck::Accepted) {
+            return check;
+        }
+        path = filePath;
+        fileBytes = std::move(bytes);
+        fileSize = static_cast<uint32_t>(fileBytes.size());
+        header = ReadLanguageHeader(fileBytes);
+        const LanguagePositions positions = PositionsOf(header);
+        tablePos = positions.tablePos;
+        poolPos = positions.poolPos;
+        return LanguageFileCheck::Accepted;
+    } catch (const std::exception&) {
+        // No room for the file: refused as a file that cannot be read.
+        return LanguageFileCheck::InvalidSize;
+    }
+}
+
+void LanguageDocument::Clear() {
+    path.clear();
+    fileBytes.clear();
+    fileBytes.shrink_to_fit();
+    fileSize = 0;
+}
+
+std::string LanguageDocument::LabelsPath() const { return FolderOf(path) + kLabelsFileName; }
+
+bool LanguageDocument::HasLabels() const { return FileExists(LabelsPath()); }
+
+std::vector<uint8_t> LanguageDocument::ReadLabels() const {
+    // A Labels.bin of 2 GB or more is not read and leaves every hash in place.
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(LabelsPath(), kMaxWholeFileSize, bytes).status ==
+        common::ReadStatus::NoMemory) {
+        throw std::bad_alloc();  // no room for the labels, as for their names
+    }
+    return bytes;
+}
+
+BuildResult LanguageDocument::BuildImage(const EntryTextSource& textOf, const CharTable* table,
+                                         std::vector<uint8_t>& image) {
+    return BuildLanguageImageFrom(fileBytes, textOf, image,
+                                  table != nullptr ? &table->shownToFile : nullptr);
+}
+
+SaveOutcome LanguageDocument::Save(const EntryTextSource& textOf, const CharTable* table) {
+    SaveOutcome outcome;
+    try {
+        std::vector<uint8_t> image;
+        const BuildResult built = BuildImage(textOf, table, image);
+        if (built == BuildResult::NoEntries) {
+            outcome.kind = SaveKind::NoEntries;
+            return outcome;
+        }
+        if (built == BuildResult::OffsetOutside) {
+            outcome.kind = SaveKind::OffsetOutside;
+            return outcome;
+        }
+        // The previous file becomes the backup only once the new one is safely in its place; a
+        // failed save leaves both the file and the older backup as they were.
+        outcome.replace = ReplaceFileContents(path, image, ReplaceOptions{.keepBackup = true});
+    } catch (const std::exception&) {
+        outcome.kind = SaveKind::NoRoom;
+        return outcome;
+    }
+    outcome.kind = !outcome.replace.ok()      ? SaveKind::WriteFailed
+                   : outcome.replace.backupMade ? SaveKind::Saved
+                                                : SaveKind::SavedWithoutBackup;
+    return outcome;
+}
+
+DocumentRows::DocumentRows(const LanguageDocument& document, const CharTable* table,
+                           std::span<const uint8_t> labels)
+    : document_(document),
+      view_(document.fileBytes),
+      table_(table),
+      labels_(labels),
+      rowCount_(static_cast<int>(document.header.entryCount)) {}
+
+void DocumentRows::SetCellText(const std::string& text, int column, int row) {
+    const CellText cell(row, text);
+    SetCellTexts(column, std::span(&cell, 1));
+}
+
+void DocumentRows::SetCellTexts(int column, std::span<const CellText> cells) {
+    if (column != kColumnValue) {
+        return;
+    }
+    for (const CellText& cell : cells) {
+        if (!HasRow(cell.row)) {
+            continue;
+        }
+        if (changeOf_.empty()) {
+            changeOf_.assign(static_cast<std::size_t>(rowCount_), 0);
+        }
+        const auto entry = static_cast<uint32_t>(cell.row);
+        const std::string_view text = cell.Text();
+        changed_.push_back({entry, static_cast<uint32_t>(text.size()), setTexts_.size()});
+        setTexts_.append(text);
+        changeOf_[entry] = static_cast<uint32_t>(changed_.size());
+    }
+}
+
+void DocumentRows::ValueOf(uint32_t entry, std::string& text) const {
+    if (!changeOf_.empty() && entry < changeOf_.size() && changeOf_[entry] != 0) {
+        const SetText& set = changed_[changeOf_[entry] - 1];
+        text.assign(setTexts_, set.offset, set.length);
+        return;
+    }
+    ShownTextOf(view_.Text(entry), table_, text);
+}
+
+std::optional<std::string_view> DocumentRows::LabelOf(uint32_t entry) const {
+    return LabelNameAt(labels_, document_.Positions(), entry);
+}
+
+std::string DocumentRows::GetCellText(int column, int row) const {
+    if (!HasRow(row)) {
+        return {};
+    }
+    const auto entry = static_cast<uint32_t>(row);
+    switch (column) {
+        case kColumnId:
+            return std::to_string(row + 1);
+        case kColumnLabel:
+            if (const auto name = LabelOf(entry)) {
+                return std::string(*name);
+            }
+            return HashText(view_.Entry(entry).hash);
+        case kColumnValue: {
+            std::string text;
+            ValueOf(entry, text);
+            return text;
+        }
+        default:
+            return {};
+    }
+}
+
+}  // namespace lexinor

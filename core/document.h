@@ -1,0 +1,134 @@
+#pragma once
+// An open language file: its bytes as read, its header and positions, its labels, its texts
+// through the character table, and its save with the backup. The window and the command line
+// both open and save through it; each outcome is a value, and the caller words it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/char_table.h"
+#include "core/language_file.h"
+#include "core/text_rows.h"
+#include "platform/file_functions.h"
+
+namespace lexinor {
+
+inline constexpr const char* kLabelsFileName = "Labels.bin";
+
+// The reads an open makes. Replaceable only so that tests can see how much of a file is read.
+struct OpenFileFunctions {
+    std::optional<common::FileHead> (*readFileHead)(
+        const std::string& path, std::span<uint8_t> head) = &common::ReadFileHead;
+    int32_t (*readFileBytes)(const std::string& path, uint8_t* buffer, int32_t count,
+                             int32_t offset) = &common::ReadFileBytes;
+};
+
+enum class SaveKind {
+    Saved,
+    SavedWithoutBackup,  // the file is saved; the old one could not be kept as the backup
+    NoEntries,           // Error_ProcFailedSize: the pool would be empty
+    OffsetOutside,       // Error_ProcFailedOffset: an entry's textOffset lies outside the file
+    WriteFailed,         // Error_SaveFailed: the file is as it was; replace says why
+    NoRoom,              // Error_SaveFailed: no room for the image; nothing was written
+};
+
+struct SaveOutcome {
+    SaveKind kind = SaveKind::Saved;
+    common::ReplaceResult replace;
+    [[nodiscard]] bool Saved() const {
+        return kind == SaveKind::Saved || kind == SaveKind::SavedWithoutBackup;
+    }
+};
+
+// The UI text key of a save's outcome.
+[[nodiscard]] std::string_view MessageKeyOf(SaveKind kind);
+
+struct LanguageDocument {
+    std::string path;
+    // The file as read; a caller that has taken the texts out may cut it down to what a save
+    // takes from it (DropTextPool).
+    std::vector<uint8_t> fileBytes;
+    uint32_t fileSize = 0;  // the length of the file as read
+    LanguageFileHeader header;
+    uint64_t tablePos = 0;
+    uint64_t poolPos = 0;
+    OpenFileFunctions openFunctions;
+
+    // Tests the header before reading the file whole, then the whole file; on Accepted the
+    // bytes, header and positions are the file's. Runs out of room as InvalidSize.
+    [[nodiscard]] LanguageFileCheck Read(const std::string& filePath);
+    void Clear();
+
+    [[nodiscard]] LanguagePositions Positions() const { return {tablePos, poolPos}; }
+    [[nodiscard]] uint32_t EntryCount() const { return header.entryCount; }
+
+    // Labels.bin beside the document.
+    [[nodiscard]] std::string LabelsPath() const;
+    [[nodiscard]] bool HasLabels() const;
+    // Labels.bin whole; empty when it cannot be read. Throws std::bad_alloc without room.
+    [[nodiscard]] std::vector<uint8_t> ReadLabels() const;
+
+    // Builds the file a save writes, entry i's shown text given by textOf, translated back
+    // through the table when one is given. The document's bytes take the new text positions.
+    [[nodiscard]] BuildResult BuildImage(const EntryTextSource& textOf, const CharTable* table,
+                                         std::vector<uint8_t>& image);
+    // Builds the image and puts it in the document's place, the old file kept as the backup
+    // only once the new one is safely there.
+    [[nodiscard]] SaveOutcome Save(const EntryTextSource& textOf, const CharTable* table);
+};
+
+// Entry i's text as the list shows it: through the table's file-to-shown map when one is given.
+void ShownTextOf(std::string_view fileText, const CharTable* table, std::string& shown);
+
+// An entry's hash as the Label column shows it while no label names it.
+[[nodiscard]] std::string HashText(uint32_t hash);
+
+// The open document as rows, one per entry in entry order, without building them: the ID is
+// the entry's number, the Label its label name or hash, the Value its text through the table.
+// Values set on the rows replace the entry's text; nothing else of them changes.
+class DocumentRows final : public TextRows {
+public:
+    // The document, the table and the labels' bytes must outlive the rows; the document's
+    // bytes must hold the pool (not cut down).
+    DocumentRows(const LanguageDocument& document, const CharTable* table,
+                 std::span<const uint8_t> labels);
+
+    void InsertRow(const std::string&, int) override {}
+    void SetCellText(const std::string& text, int column, int row) override;
+    void SetCellTexts(int column, std::span<const CellText> cells) override;
+    [[nodiscard]] std::string GetCellText(int column, int row) const override;
+    [[nodiscard]] int GetRowCount() const override { return rowCount_; }
+    void SetRedraw(bool) override {}
+    void AutoSizeColumns() override {}
+
+    // Entry i's text into text: the one set on its row, else the document's through the table.
+    void ValueOf(uint32_t entry, std::string& text) const;
+    // The entry's label name, or nullopt where it shows its hash.
+    [[nodiscard]] std::optional<std::string_view> LabelOf(uint32_t entry) const;
+    [[nodiscard]] bool Changed() const { return !changed_.empty(); }
+
+private:
+    [[nodiscard]] bool HasRow(int row) const { return row >= 0 && row < rowCount_; }
+
+    const LanguageDocument& document_;
+    LanguageFileView view_;
+    const CharTable* table_;
+    std::span<const uint8_t> labels_;
+    int rowCount_ = 0;
+    // Texts set on rows: (entry, offset into setTexts_, length), later ones over earlier ones.
+    struct SetText {
+        uint32_t entry;
+        uint32_t length;
+        std::size_t offset;
+    };
+    std::vector<SetText> changed_;
+    std::vector<uint32_t> changeOf_;  // per entry: 1 + index into changed_, 0 for none
+    std::string setTexts_;
+};
+
+}  // namespace lexinor
