@@ -12,8 +12,6 @@
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
 
-using common::FileExists;
-using common::FolderOf;
 
 namespace lexinor::cli {
 namespace {
@@ -35,7 +33,7 @@ int Info(Session& session, const std::string& path) {
     Say("tablePos: " + std::to_string(document.tablePos));
     Say("poolPos: " + std::to_string(document.poolPos));
     Say("fileSize: " + std::to_string(document.fileSize));
-    Say(std::string("Labels.bin: ") + (FileExists(FolderOf(path) + "Labels.bin") ? "yes" : "no"));
+    Say(std::string("Labels.bin: ") + (document.HasLabels() ? "yes" : "no"));
     Say("character table: " +
         (session.table() != nullptr
              ? session.tableName() + " (" + std::to_string(session.table()->pairCount) + " pairs)"
