@@ -286,55 +286,91 @@ private:
     }
 
     void ReadLine(std::string_view line) {
-        const std::string_view body = TrimLeft(line);
+        std::string_view body = TrimLeft(line);
         if (body.empty()) {
             EndOfMessageAllowed("a blank line");
             return;
         }
-        if (body.front() == '"' && field_ == Field::None) {
-            Fail(lineNumber_, "a string that belongs to no keyword");
+        if (body.front() == '#') {
+            ReadComment(body);
             return;
         }
-        if (body.front() != '"' && body.front() != '#' && !IsPluralKeyword(body) &&
-            KeywordOf(body).first == Field::None) {
-            Fail(lineNumber_, "unexpected text: a line must start with a keyword, a string or #");
-            return;
+        if (body.front() == '"') {
+            if (field_ == Field::None) {
+                Fail(lineNumber_, "a string that belongs to no keyword");
+                return;
+            }
+        } else {
+            const std::size_t quote = ReadKeyword(
+                body, "unexpected text: a line must start with a keyword, a string or #");
+            if (quote == std::string_view::npos) {
+                return;
+            }
+            body.remove_prefix(quote);
         }
         ReadItems(body);
     }
 
-    // The field a keyword at the start of s names (Field::None for none) and the keyword's
-    // length.
-    static std::pair<Field, std::size_t> KeywordOf(std::string_view s) {
+    // The field of the keyword that s begins with (Field::None when it is none of the three)
+    // and where the word ends. The three are told apart by their fourth letter, without a scan.
+    static std::pair<Field, std::size_t> KeywordAt(std::string_view s) {
+        const auto endsAt = [s](std::size_t n) {
+            return s.size() == n || s[n] == ' ' || s[n] == '\t' || s[n] == '"';
+        };
+        if (s.size() >= 5 && s[0] == 'm' && s[1] == 's' && s[2] == 'g') {
+            if (s[3] == 'i' && s[4] == 'd' && endsAt(5)) {
+                return {Field::Id, 5};
+            }
+            if (s.size() >= 6 && s[3] == 's' && s[4] == 't' && s[5] == 'r' && endsAt(6)) {
+                return {Field::Str, 6};
+            }
+            if (s.size() >= 7 && s.substr(3, 4) == "ctxt" && endsAt(7)) {
+                return {Field::Context, 7};
+            }
+        }
         std::size_t wordEnd = 0;
         while (wordEnd < s.size() && s[wordEnd] != ' ' && s[wordEnd] != '\t' && s[wordEnd] != '"') {
             ++wordEnd;
         }
-        const std::string_view word = s.substr(0, wordEnd);
-        if (Is(word, "msgctxt")) {
-            return {Field::Context, wordEnd};
-        }
-        if (Is(word, "msgid")) {
-            return {Field::Id, wordEnd};
-        }
-        if (Is(word, "msgstr")) {
-            return {Field::Str, wordEnd};
-        }
         return {Field::None, wordEnd};
     }
 
-    static bool IsPluralKeyword(std::string_view s) {
-        return s.starts_with("msgstr[") ||
-               (s.starts_with("msgid_plural") &&
-                (s.size() == 12 || s[12] == ' ' || s[12] == '\t' || s[12] == '"'));
+    // The keyword that s begins with, which begins its field; gives where the string that must
+    // follow it begins, or npos (with the error, notKeyword when it is none).
+    std::size_t ReadKeyword(std::string_view s, const char* notKeyword) {
+        constexpr std::size_t kFailed = std::string_view::npos;
+        const auto [field, wordEnd] = KeywordAt(s);
+        if (field == Field::None) {
+            const std::string_view word = s.substr(0, wordEnd);
+            Fail(lineNumber_, Is(word, "msgid_plural") || word.starts_with("msgstr[")
+                                  ? "plural forms are not supported"
+                                  : notKeyword);
+            return kFailed;
+        }
+        if (!Begin(field)) {
+            return kFailed;
+        }
+        std::size_t quote = wordEnd;
+        while (quote < s.size() && (s[quote] == ' ' || s[quote] == '\t')) {
+            ++quote;
+        }
+        if (quote == s.size() || s[quote] != '"') {
+            Fail(lineNumber_, "a quoted string must follow");
+            return kFailed;
+        }
+        return quote;
     }
 
-    // Keywords and strings follow each other on a line as gettext reads them: several strings
-    // on one line are one text, a keyword may follow a string, and a # after them starts a
-    // comment.
+    // From a string on, keywords and strings follow each other on a line as gettext reads
+    // them: strings side by side are one text, a keyword may follow a string, and a # after
+    // them starts a comment.
     void ReadItems(std::string_view s) {
         for (;;) {
-            s = TrimLeft(s);
+            const std::size_t end = ReadString(s, FieldText());
+            if (end == std::string_view::npos) {
+                return;
+            }
+            s = TrimLeft(s.substr(end));
             if (s.empty()) {
                 return;
             }
@@ -343,29 +379,12 @@ private:
                 return;
             }
             if (s.front() != '"') {
-                if (IsPluralKeyword(s)) {
-                    Fail(lineNumber_, "plural forms are not supported");
+                const std::size_t quote = ReadKeyword(s, "text after the closing quote");
+                if (quote == std::string_view::npos) {
                     return;
                 }
-                const auto [field, length] = KeywordOf(s);
-                if (field == Field::None) {
-                    Fail(lineNumber_, "text after the closing quote");
-                    return;
-                }
-                if (!Begin(field)) {
-                    return;
-                }
-                s = TrimLeft(s.substr(length));
-                if (s.empty() || s.front() != '"') {
-                    Fail(lineNumber_, "a quoted string must follow");
-                    return;
-                }
+                s.remove_prefix(quote);
             }
-            const std::size_t end = ReadString(s, FieldText());
-            if (end == std::string_view::npos) {
-                return;
-            }
-            s.remove_prefix(end);
         }
     }
 
@@ -378,7 +397,7 @@ private:
         } else if (comment.size() > 1 && comment[1] == '~') {
             // An obsolete message is skipped, but the flags before it are its own.
             const std::string_view rest = TrimLeft(comment.substr(2));
-            const Field field = KeywordOf(rest).first;
+            const Field field = KeywordAt(rest).first;
             if (field == Field::Context || field == Field::Id) {
                 pendingFuzzy_ = false;
             }
