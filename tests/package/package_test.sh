@@ -91,8 +91,8 @@ export LC_ALL=C.UTF-8
 cd "$work/$name"
 
 for cli in lexinor-cli carsetta-cli; do
-    # Standard error also receives what Wine's own services, started by the first program of
-    # a fresh prefix, have to say; only standard output is the program's answer.
+    # Standard error may also carry what Wine itself has to say; only standard output is the
+    # program's answer.
     out=$(wine "$cli.exe" --version 2>>"$work/cli.log")
     rc=$?
     out=${out//$'\r'/}
