@@ -1,7 +1,10 @@
 #pragma once
-// What both implementations of ReplaceFileContents share: the temporary names and the seam
-// through which tests make single steps fail or choose the names.
+// The safe replace (ReplaceFileContents, in file_functions.h) is written once, in
+// replace_file.cpp, over the primitives of file_primitives.h. Here: its temporary names, the
+// removal of stale ones, and the seam through which tests make single steps fail or choose
+// the names.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,6 +44,14 @@ inline constexpr int kReplaceTempAttempts = 32;
 // system's path limit), so it fits wherever the target fits: the name, and if need be the
 // digits, are cut for that. Empty when not even "~" and one digit fit.
 [[nodiscard]] std::string ReplaceTempPath(const std::string& target, uint32_t token);
+
+// Temporaries of a run that was killed are removed by the next replace of their target once
+// they are this old; a younger one may belong to a run still writing.
+inline constexpr std::chrono::seconds kStaleTemporaryAge{600};
+
+// Removes the regular files beside target named as its temporaries are (the name, "~" and
+// eight hex digits) that were last written more than age ago. Every replace does this first.
+void RemoveStaleTemporaries(const std::string& target, std::chrono::seconds age);
 
 // The sink a replace hands its producer: small pieces gathered into writes of
 // kReplaceWriteSize bytes, larger ones written as they come. After the first failed write,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "tests/unit/test_files.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,6 +316,59 @@ TEST(ReplaceFile, NamesTakenByOthersAreSkippedAndLeftAlone) {
     EXPECT_EQ(result.status, ReplaceStatus::TempCreateFailed);
     EXPECT_EQ(ReadBytes(path), Bytes("new"));
     EXPECT_EQ(ReadBytes(ReplaceTempPath(path, 3)), Bytes("stray"));
+}
+
+// A killed run leaves its temporary behind; the next replace of the target clears those old
+// enough that no run can still be writing them, and nothing else.
+TEST(ReplaceFile, StaleTemporariesOfTheTargetAreRemovedAndNothingElse) {
+    TempDir dir;
+    const auto path = dir.File("lang.bin");
+    WriteBytes(path, Bytes("old"));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(11);
+    struct Case {
+        const char* reason;
+        std::string name;
+        bool old;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a killed run's temporary", "lang.bin~0badf00d", true, true},
+        {"another run's, still being written", "lang.bin~12345678", false, false},
+        {"capital digits: not a name of ours", "lang.bin~0BADF00E", true, false},
+        {"seven digits", "lang.bin~0badf00", true, false},
+        {"nine digits", "lang.bin~0badf00d0", true, false},
+        {"another target's", "lang.bi~0badf00d", true, false},
+        {"the backup", "lang.bin.bak", true, false},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir.File(c.name), Bytes("x"));
+        if (c.old) {
+            std::filesystem::last_write_time(dir.File(c.name), old);
+        }
+    }
+    std::filesystem::create_directory(dir.File("lang.bin~0000abcd"));
+    std::error_code ignored;
+    std::filesystem::last_write_time(dir.File("lang.bin~0000abcd"), old, ignored);
+#ifndef _WIN32
+    // A link of that name, old itself, to a file elsewhere: neither goes.
+    WriteBytes(dir.File("elsewhere"), Bytes("keep"));
+    std::filesystem::create_symlink(dir.File("elsewhere"), dir.File("lang.bin~0000beef"));
+    const timespec times[2] = {{1, 0}, {1, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("lang.bin~0000beef").c_str(), times,
+                          AT_SYMLINK_NOFOLLOW),
+              0);
+#endif
+
+    ASSERT_TRUE(ReplaceFileContents(path, Bytes("new")).ok());
+    EXPECT_EQ(ReadBytes(path), Bytes("new"));
+    for (const auto& c : cases) {
+        EXPECT_EQ(test::Exists(dir.File(c.name)), !c.removed) << c.reason;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("lang.bin~0000abcd")));
+#ifndef _WIN32
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("lang.bin~0000beef")));
+    EXPECT_EQ(ReadBytes(dir.File("elsewhere")), Bytes("keep"));
+#endif
 }
 
 TEST(ReplaceFile, TemporaryNamesFitWhereTheTargetFits) {
