@@ -12,6 +12,7 @@
 #include "installer/expand_file.h"
 #include "installer/installer.h"
 #include "installer/jdlz.h"
+#include "installer/restore.h"
 #include "installer/undo_journal.h"
 #include "platform/file_functions.h"
 #include "platform/file_problem.h"
@@ -382,65 +383,60 @@ struct RestoreArgs {
 
 int Restore(const RestoreArgs& a) {
     const std::string dataPath = DataPathIn(a.gameDir);
-    const std::string journalPath = UndoJournalPath(dataPath);
-    UndoJournal journal;
-    bool journalThere = false;
-    if (!LoadJournal(journalPath, journal, journalThere)) {
-        return Failed("nothing restored");
+    const RestoreReport report = RestoreFromJournal(
+        {dataPath, a.slot, a.stock ? RestoreSource::Stock : RestoreSource::Previous, a.force,
+         a.dryRun});
+    const std::string& journalPath = report.journalPath;
+    switch (report.status) {
+        case RestoreStatus::Done:
+            break;
+        case RestoreStatus::NoJournal:
+            return Failed(journalPath +
+                          ": no journal: nothing was installed here, nothing restored");
+        case RestoreStatus::JournalUnreadable:
+            Complain(journalPath + ": " + ReadReason(journalPath));
+            return Failed("nothing restored");
+        case RestoreStatus::JournalDamaged:
+            Complain(journalPath + ": damaged: it is no undo journal, or its check fails");
+            return Failed("nothing restored");
+        case RestoreStatus::DataUnreadable:
+            Complain(dataPath + ": " + ReadReason(dataPath));
+            return Failed("nothing restored");
+        case RestoreStatus::DataNotExpandable:
+            Complain(dataPath + ": compressed, and its JDLZ archive cannot be expanded");
+            return Failed("nothing restored");
+        case RestoreStatus::JournalEmpty:
+            return Failed(journalPath + ": the journal names no slot, nothing restored");
+        case RestoreStatus::Refused:
+            for (const SlotRestore& r : report.slots) {
+                const std::string slot = "slot " + std::to_string(r.slot) + ": ";
+                switch (r.outcome) {
+                    case SlotRestoreOutcome::NotInJournal:
+                        Complain(slot + "the journal keeps no record of it");
+                        break;
+                    case SlotRestoreOutcome::NotInData:
+                        Complain(slot + "its record does not lie within " + dataPath);
+                        break;
+                    case SlotRestoreOutcome::Changed:
+                        Complain(slot + "holds " + EscapeTsvField(CarName(r.present)) +
+                                 ", which is not what was installed: changed since, so left "
+                                 "alone (--force replaces it)");
+                        break;
+                    case SlotRestoreOutcome::AlreadyThere:
+                    case SlotRestoreOutcome::Restored:
+                        break;
+                }
+            }
+            return Failed("nothing restored");
+        case RestoreStatus::WriteFailed:
+            return Failed(dataPath + ": " +
+                          (report.systemError != 0 ? SystemErrorText(report.systemError)
+                                                   : std::string("cannot be replaced")) +
+                          "; nothing restored");
     }
-    if (!journalThere) {
-        return Failed(journalPath + ": no journal: nothing was installed here, nothing restored");
-    }
-    DataImage image;
-    if (!LoadData(dataPath, image)) {
-        return Failed("nothing restored");
-    }
-    const RestoreSource source = a.stock ? RestoreSource::Stock : RestoreSource::Previous;
     const std::string which =
         a.stock ? "the stock record" : "the record from before the last install";
-    const std::vector<SlotRestore> outcomes =
-        RestoreRecords(journal, image.bytes, a.slot, source, a.force);
-    if (outcomes.empty()) {
-        return Failed(journalPath + ": the journal names no slot, nothing restored");
-    }
-    bool refused = false;
-    bool changed = false;
-    for (const SlotRestore& r : outcomes) {
-        const std::string slot = "slot " + std::to_string(r.slot) + ": ";
-        switch (r.outcome) {
-            case SlotRestoreOutcome::NotInJournal:
-                Complain(slot + "the journal keeps no record of it");
-                refused = true;
-                break;
-            case SlotRestoreOutcome::NotInData:
-                Complain(slot + "its record does not lie within " + dataPath);
-                refused = true;
-                break;
-            case SlotRestoreOutcome::Changed:
-                Complain(slot + "holds " + EscapeTsvField(CarName(r.present)) +
-                         ", which is not what was installed: changed since, so left alone "
-                         "(--force replaces it)");
-                refused = true;
-                break;
-            case SlotRestoreOutcome::AlreadyThere:
-            case SlotRestoreOutcome::Restored:
-                changed = changed || r.outcome == SlotRestoreOutcome::Restored;
-                break;
-        }
-    }
-    if (refused) {
-        return Failed("nothing restored");
-    }
-    if (changed && !a.dryRun) {
-        const ReplaceResult written = ReplaceFileContents(dataPath, image.bytes);
-        if (!written.ok()) {
-            return Failed(dataPath + ": " +
-                          (written.systemError != 0 ? SystemErrorText(written.systemError)
-                                                    : std::string("cannot be replaced")) +
-                          "; nothing restored");
-        }
-    }
-    for (const SlotRestore& r : outcomes) {
+    for (const SlotRestore& r : report.slots) {
         const std::string slot = "slot " + std::to_string(r.slot) + ": ";
         const std::string car = " (" + EscapeTsvField(CarName(r.restored)) + ")";
         if (r.outcome == SlotRestoreOutcome::AlreadyThere) {
