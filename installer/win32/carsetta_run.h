@@ -1,6 +1,7 @@
 #pragma once
-// What Carsetta.exe does for its command line: without an option one installation; and the exit
-// code that scripts starting it read.
+// What Carsetta.exe does for its command line: without an option one installation, with
+// /restore the undo of the last installation of every slot the undo journal names, with
+// /restore-stock the stock records back; and the exit code that scripts starting it read.
 
 #include <string>
 #include <string_view>
@@ -11,15 +12,15 @@
 
 namespace lexinor {
 
-enum class CarsettaTask { Install, Unknown };
+enum class CarsettaTask { Install, Restore, RestoreStock, Unknown };
 
 struct CarsettaCommand {
     CarsettaTask task = CarsettaTask::Install;
-    std::string unknown;  // with Unknown: the first argument
+    std::string unknown;  // with Unknown: the first argument that is not one option alone
 };
 
 // The command line after the program's name: arguments between blanks, double quotes around
-// blanks.
+// blanks. Options are matched in any letter case, as Windows programs do.
 [[nodiscard]] CarsettaCommand ParseCarsettaCommandLine(std::string_view arguments);
 
 inline constexpr int kCarsettaDone = 0;  // done, or a dialog cancelled

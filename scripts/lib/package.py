@@ -37,6 +37,9 @@ TEXTS = {
     "CZYTAJ.txt": ("resources/package/CZYTAJ.txt", "cp1250"),
     "LICENSE": ("LICENSE", "cp1252"),
     "CHANGELOG.txt": ("CHANGELOG.md", "utf-8"),
+    # Carsetta's undo for players who double-click; cmd.exe reads them in the ANSI code page.
+    "Undo last car install.cmd": ("resources/package/Undo last car install.cmd", "cp1252"),
+    "Restore stock cars.cmd": ("resources/package/Restore stock cars.cmd", "cp1252"),
 }
 # 1980-01-01, the earliest time a zip entry can hold.
 ZIP_EPOCH = 315532800

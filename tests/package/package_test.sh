@@ -2,7 +2,8 @@
 # The release zip as a player gets it: checked against SHA256SUMS, unpacked into a fresh folder
 # and run in a fresh Wine prefix on an Xvfb of its own. Each CLI prints the version, Lexinor.exe
 # shows its window and ends with 0 from File > Exit, Carsetta.exe shows its folder dialog and
-# ends with 0 on Escape. Also: the package holds exactly its files, its texts have CR LF, every
+# ends with 0 on Escape, and each undo shortcut starts it with its option as far as its folder
+# dialog, cancelled. Also: the package holds exactly its files, its texts have CR LF, every
 # exe's version block carries the version of the zip's name, and a second zip from the same
 # build is the same bytes.
 #   package_test.sh DIST BUILD      (DIST: the zip and SHA256SUMS; BUILD: build/package)
@@ -36,26 +37,37 @@ cd "$work"
 unzip -q "$name.zip" || fail "unzip failed"
 sha256sum --quiet --strict -c SHA256SUMS || fail "SHA256SUMS does not verify"
 
-# Exactly the package's files, each of them in SHA256SUMS.
-expected="CHANGELOG.txt CZYTAJ.txt Carsetta.exe LICENSE Lexinor.exe README.txt carsetta-cli.exe
-config.ini lang.ini lexinor-cli.exe"
-for file in $expected; do
+# Exactly the package's files, each of them in SHA256SUMS (one a line: two names hold spaces).
+expected="CHANGELOG.txt
+CZYTAJ.txt
+Carsetta.exe
+LICENSE
+Lexinor.exe
+README.txt
+Restore stock cars.cmd
+Undo last car install.cmd
+carsetta-cli.exe
+config.ini
+lang.ini
+lexinor-cli.exe"
+while IFS= read -r file; do
     [ -f "$name/$file" ] || fail "$file is missing"
-done
+done <<<"$expected"
 ls "$name"/docs/*.md >/dev/null 2>&1 || fail "docs/ holds no layout"
 unpacked=$(cd "$work" && find "$name" -type f | LC_ALL=C sort)
 summed=$(grep -v "  $name.zip$" SHA256SUMS | sed 's/^[0-9a-f]*  //' | LC_ALL=C sort)
 [ "$unpacked" = "$summed" ] || fail "SHA256SUMS does not list exactly the files of the zip"
-extra=$(cd "$name" && find . -type f ! -path './docs/*' | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
-[ "$extra" = "$(echo $expected | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')" ] ||
-    fail "unexpected files in the package: $extra"
+extra=$(cd "$name" && find . -type f ! -path './docs/*' | sed 's|^\./||' | LC_ALL=C sort)
+[ "$extra" = "$(LC_ALL=C sort <<<"$expected")" ] ||
+    fail "unexpected files in the package: $(tr '\n' ' ' <<<"$extra")"
 
 python3 - "$name" "$version" <<'PY' || fail "text or version block check failed"
 import struct, sys
 folder, version = sys.argv[1], sys.argv[2]
 major, minor, patch = (int(p) for p in version.split("."))
 ok = True
-for text in ["README.txt", "CZYTAJ.txt", "LICENSE", "CHANGELOG.txt"]:
+for text in ["README.txt", "CZYTAJ.txt", "LICENSE", "CHANGELOG.txt",
+             "Undo last car install.cmd", "Restore stock cars.cmd"]:
     data = open(f"{folder}/{text}", "rb").read()
     if data.count(b"\n") != data.count(b"\r\n") or not data.endswith(b"\r\n"):
         print(f"{text}: not CR LF throughout"); ok = False
@@ -122,6 +134,30 @@ import -window root "$work/carsetta.png" 2>/dev/null
 xdotool key Escape
 wait_exit "$pid" || fail "Carsetta.exe did not end on a cancel"
 [ "$exit_code" = 0 ] || fail "Carsetta.exe after a cancel: exit code $exit_code"
+
+# The undo shortcuts, double-clicked in a folder whose name holds a space: each starts the
+# Carsetta.exe beside it with its option, whose folder dialog a cancel ends without a message.
+games="$work/My Games"
+cp -r "$work/$name" "$games" || fail "cannot copy the package to $games"
+for shortcut in "Undo last car install.cmd=/restore" "Restore stock cars.cmd=/restore-stock"; do
+    file=${shortcut%=*}
+    started="$(winpath "$games/Carsetta.exe") ${shortcut#*=}"
+    wine cmd /c "$(winpath "$games/$file")" >>"$work/shortcuts.log" 2>&1 ||
+        fail "$file: cmd failed ($work/shortcuts.log)"
+    browser=$(wait_mapped_window '^Browse for Folder$' 150) || fail "$file showed no folder dialog"
+    # Wine shows a program's command line as its process's arguments.
+    ps -eo args | grep -qxF "$started" || fail "$file did not start $started"
+    focus "$browser" || fail "the folder dialog of $file takes no keyboard"
+    sleep 0.5
+    import -window root "$work/shortcut-${shortcut#*=/}.png" 2>/dev/null
+    xdotool key Escape
+    for i in $(seq 1 50); do
+        ps -eo args | grep -qxF "$started" || break
+        [ -z "$(wait_message_box '^carsetta\.exe$' 1)" ] || fail "$file: a message after a cancel"
+        sleep 0.2
+    done
+    ps -eo args | grep -qxF "$started" && fail "$file: Carsetta.exe did not end on a cancel"
+done
 
 # The prefix is some hundred megabytes; it stays for a look only when the test fails.
 "$src/cmake/wine-harness" stop "$wine_root"

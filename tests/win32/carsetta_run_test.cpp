@@ -1,6 +1,8 @@
-// Carsetta.exe's command line and exit codes, on real files with the dialogs and message boxes
-// scripted.
+// Carsetta.exe's command line and exit codes, and its undo of installations, on real files
+// with the dialogs and message boxes scripted.
 #include "installer/win32/carsetta_run.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "headless/scripted_dialogs.h"
 #include "headless/scripted_folder_dialog.h"
 #include "installer/car_config.h"
+#include "installer/undo_journal.h"
 #include "tests/unit/installer_fixture.h"
 #include "tests/unit/test_files.h"
 #include "tools/jdlz/car_config_pack.h"
@@ -19,20 +22,30 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST(CarsettaCommandLine, NothingButBlanksIsAnInstallation) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", nullptr},
-        {" \t ", nullptr},
-        {"/restore", "/restore"},
-        {"\"\"", ""},
-        {"\"C:\\My Games\" x", "C:\\My Games"},
-        {" -x  y", "-x"},
+TEST(CarsettaCommandLine, OneOptionInAnyCaseOrNothing) {
+    struct Case {
+        const char* line;
+        CarsettaTask task;
+        const char* unknown;
     };
-    for (const auto& [line, unknown] : cases) {
-        const CarsettaCommand command = ParseCarsettaCommandLine(line);
-        EXPECT_EQ(command.task, unknown == nullptr ? CarsettaTask::Install : CarsettaTask::Unknown)
-            << line;
-        EXPECT_EQ(command.unknown, unknown == nullptr ? "" : unknown) << line;
+    const Case cases[] = {
+        {"", CarsettaTask::Install, ""},
+        {" \t ", CarsettaTask::Install, ""},
+        {"/restore", CarsettaTask::Restore, ""},
+        {"/RESTORE", CarsettaTask::Restore, ""},
+        {"  /restore-stock  ", CarsettaTask::RestoreStock, ""},
+        {"\"/Restore-Stock\"", CarsettaTask::RestoreStock, ""},
+        {"/restore-stocks", CarsettaTask::Unknown, "/restore-stocks"},
+        {"restore", CarsettaTask::Unknown, "restore"},
+        {"-restore", CarsettaTask::Unknown, "-restore"},
+        {"/restore /restore-stock", CarsettaTask::Unknown, "/restore-stock"},
+        {"/restore \"C:\\My Games\"", CarsettaTask::Unknown, "C:\\My Games"},
+        {"\"\"", CarsettaTask::Unknown, ""},
+    };
+    for (const Case& c : cases) {
+        const CarsettaCommand command = ParseCarsettaCommandLine(c.line);
+        EXPECT_EQ(command.task, c.task) << c.line;
+        EXPECT_EQ(command.unknown, c.unknown) << c.line;
     }
 }
 
@@ -62,6 +75,25 @@ struct CarsettaFixture {
         folders.QueueFolder(folder);
         dialogs.QueueAnswer(carFile);
         return Run(CarsettaTask::Install);
+    }
+    // Installs record into slot; the test stops unless that worked.
+    void Installed(const CarRecord& record, uint32_t slot) {
+        ASSERT_EQ(Install(game, CarFile("car.u1car", record, slot)), kCarsettaDone);
+        messages = {};
+    }
+    int Restore(CarsettaTask task) {
+        folders.QueueFolder(game);
+        return Run(task);
+    }
+    [[nodiscard]] Bytes With(Bytes bytes, const CarRecord& record, uint32_t slot) const {
+        std::copy(record.bytes.begin(), record.bytes.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(CarSlotOffset(slot)));
+        return bytes;
+    }
+    // The one message shown, or how many there were.
+    [[nodiscard]] std::string Shown() const {
+        const auto& shown = messages.Shown();
+        return shown.size() == 1 ? shown.front() : std::to_string(shown.size()) + " messages";
     }
 };
 
@@ -108,6 +140,93 @@ TEST(CarsettaExitCode, AnUnknownOptionSaysWhichAndOpensNoDialog) {
     EXPECT_EQ(f.messages.Shown()[0].rfind("ERROR: Unknown option: /undo\r\n", 0), 0u);
     EXPECT_TRUE(f.folders.Prompts().empty());
     EXPECT_EQ(test::ReadBytes(f.data), f.image);
+}
+
+TEST(CarsettaRestore, PutsBackTheCarFromBeforeTheLastInstallThenSaysItIsInPlace) {
+    CarsettaFixture f;
+    f.Installed(f.sample, 1);
+    EXPECT_EQ(f.Restore(CarsettaTask::Restore), kCarsettaDone);
+    EXPECT_EQ(f.folders.Prompts().back(), "Select location of Tarvo: Underground");
+    EXPECT_EQ(f.Shown(), "Car: Stock Sample (STOCK)\r\nThe previous car has been put back.");
+    EXPECT_EQ(test::ReadBytes(f.data), f.image);
+    f.messages = {};
+    EXPECT_EQ(f.Restore(CarsettaTask::Restore), kCarsettaDone);
+    EXPECT_EQ(f.Shown(), "Car: Stock Sample (STOCK)\r\nThe previous car is already in place.");
+    EXPECT_EQ(test::ReadBytes(f.data), f.image);
+}
+
+TEST(CarsettaRestore, NamesEverySlotTheJournalNames) {
+    CarsettaFixture f;
+    const CarRecord tuned = test::MakeRecord("TUNED", "other_id", "other_body", "Tuned Car", 4);
+    const CarRecord later = test::MakeRecord("LATER", "sample_id", "sample_body", "Later Car", 6);
+    f.Installed(tuned, 0);
+    f.Installed(f.sample, 1);
+    f.Installed(later, 1);
+    EXPECT_EQ(f.Restore(CarsettaTask::Restore), kCarsettaDone);
+    EXPECT_EQ(f.Shown(),
+              "Car: Other Car (OTHER)\r\nCar: Sample Car (SAMPLE)\r\n"
+              "The previous cars have been put back.");
+    EXPECT_EQ(test::ReadBytes(f.data), f.With(f.image, f.sample, 1));
+    f.messages = {};
+    EXPECT_EQ(f.Restore(CarsettaTask::RestoreStock), kCarsettaDone);
+    EXPECT_EQ(f.Shown(),
+              "Car: Other Car (OTHER)\r\nCar: Stock Sample (STOCK)\r\n"
+              "The stock cars have been put back.");
+    EXPECT_EQ(test::ReadBytes(f.data), f.image);
+}
+
+TEST(CarsettaRestore, CancelEndsQuietly) {
+    CarsettaFixture f;
+    f.Installed(f.sample, 1);
+    f.folders.QueueFolder("");
+    EXPECT_EQ(f.Run(CarsettaTask::Restore), kCarsettaDone);
+    EXPECT_TRUE(f.messages.Shown().empty());
+    EXPECT_EQ(test::ReadBytes(f.data), f.With(f.image, f.sample, 1));
+}
+
+TEST(CarsettaRestore, RefusalsSayWhyAndChangeNothing) {
+    CarsettaFixture f;
+    const std::string journal = UndoJournalPath(f.data);
+    EXPECT_EQ(f.Restore(CarsettaTask::Restore), kCarsettaFailed);
+    EXPECT_EQ(f.Shown(), "ERROR: No undo journal: " + journal +
+                             "\r\nNothing was installed by Carsetta in this game folder.");
+    EXPECT_EQ(test::ReadBytes(f.data), f.image);
+    EXPECT_FALSE(test::Exists(journal));
+
+    f.Installed(f.sample, 1);
+    const CarRecord byHand = test::MakeRecord("HAND", "sample_id", "sample_body", "By Hand", 8);
+    const Bytes changed = f.With(f.image, byHand, 1);
+    test::WriteBytes(f.data, changed);
+    for (const CarsettaTask task : {CarsettaTask::Restore, CarsettaTask::RestoreStock}) {
+        f.messages = {};
+        EXPECT_EQ(f.Restore(task), kCarsettaFailed);
+        EXPECT_EQ(f.Shown(),
+                  "ERROR: Changed since the installation, so nothing has been restored:\r\n"
+                  "Car: By Hand (HAND)\r\n"
+                  "Only carsetta-cli restore --force replaces a changed car.");
+        EXPECT_EQ(test::ReadBytes(f.data), changed);
+    }
+
+    Bytes damaged = test::ReadBytes(journal);
+    damaged.back() ^= 1;
+    test::WriteBytes(journal, damaged);
+    f.messages = {};
+    EXPECT_EQ(f.Restore(CarsettaTask::Restore), kCarsettaFailed);
+    EXPECT_EQ(f.Shown(), "ERROR: Corrupted file: " + journal);
+    EXPECT_EQ(test::ReadBytes(f.data), changed);
+}
+
+TEST(CarsettaRestore, DataThatCannotBeReplacedIsAWriteFailure) {
+    CarsettaFixture f;
+    f.Installed(f.sample, 1);
+    // Another program reads the data and shares it for reading only: it cannot be renamed over.
+    const HANDLE held = CreateFileA(f.data.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(f.Restore(CarsettaTask::Restore), kCarsettaFailed);
+    EXPECT_EQ(f.Shown(), "ERROR: Failed to write file: " + f.data);
+    CloseHandle(held);
+    EXPECT_EQ(test::ReadBytes(f.data), f.With(f.image, f.sample, 1));
 }
 
 }  // namespace
