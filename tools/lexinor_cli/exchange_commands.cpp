@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/language_file.h"
@@ -281,7 +282,29 @@ struct ImportArguments {
     Encoding encoding;
     bool partial = false;
     bool dryRun = false;
+    bool lf = false;
 };
+
+// For --lf: a file whose lines end in LF alone gets CR LF line ends. A file with CR LF line ends
+// stays as it is, so that a text's own LF stays in the text.
+void LfLineEndsToCrLf(std::vector<uint8_t>& bytes) {
+    if (AsText(bytes).find("\r\n") != std::string_view::npos) {
+        return;
+    }
+    const auto lineFeeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (lineFeeds == 0) {
+        return;
+    }
+    std::vector<uint8_t> converted;
+    converted.reserve(bytes.size() + lineFeeds);
+    for (const uint8_t b : bytes) {
+        if (b == '\n') {
+            converted.push_back('\r');
+        }
+        converted.push_back(b);
+    }
+    bytes = std::move(converted);
+}
 
 // Prints what the import would change, one entry a line in entry order.
 void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& encoding) {
@@ -336,6 +359,9 @@ int Import(Session& session, const ImportArguments& a) {
                  "; nothing was saved");
         return kExitFailed;
     }
+    if (a.lf) {
+        LfLineEndsToCrLf(bytes);
+    }
     const std::string_view raw = AsText(bytes);
     if (a.encoding.Utf8()) {
         if (const std::string problem = ConvertUtf8InPlace(bytes, a.encoding.codePage);
@@ -356,8 +382,8 @@ int Import(Session& session, const ImportArguments& a) {
     }
     if (plan.refused == ImportProblem::LfLineEnds) {
         return fail(
-            "its lines end in LF, not in CR LF as the export writes them (convert them first, "
-            "for example with unix2dos)");
+            "its lines end in LF, not in CR LF as the export writes them (give --lf to read "
+            "them so, or convert them first, for example with unix2dos)");
     }
     if (!a.partial) {
         if (plan.rowsNotUsed > 0) {
@@ -398,8 +424,9 @@ bool CanBuildImage(Session& session) {
     const DocumentRows& rows = session.rows();
     std::vector<uint8_t> image;
     const BuildResult built = BuildLanguageImageOf(
-        document.fileBytes, [&rows](uint32_t entry, std::string& text) { rows.ValueOf(entry, text); },
-        image, session.table() != nullptr ? &session.table()->shownToFile : nullptr);
+        document.fileBytes,
+        [&rows](uint32_t entry, std::string& text) { rows.ValueOf(entry, text); }, image,
+        session.table() != nullptr ? &session.table()->shownToFile : nullptr);
     if (built == BuildResult::Built) {
         return true;
     }
@@ -473,6 +500,8 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     importCommand->add_flag("--partial", importArgs->partial,
                             "accept a file that gives only some entries; lines with other IDs, "
                             "repeated IDs or no text change nothing");
+    importCommand->add_flag("--lf", importArgs->lf,
+                            "a text file whose lines end in LF alone: read each LF as CR LF");
     importCommand->add_flag(
         "--dry-run", importArgs->dryRun,
         "change nothing; print ID TAB label TAB old TAB new for each entry whose "
