@@ -56,7 +56,10 @@ std::string UpdateLockPath(const std::string& target) {
 
 UpdateLock LockForUpdate(const std::string& target, std::chrono::milliseconds wait) {
     UpdateLock lock;
-    lock.path_ = UpdateLockPath(target);
+    // Beside the file the target leads to, so that a link and the file's own name share one.
+    native::ReplaceTarget resolved;
+    const bool followed = native::InspectReplaceTarget(target, resolved) == 0;
+    lock.path_ = UpdateLockPath(followed ? resolved.path : target);
     if ((lock.systemError_ = native::OpenLockFile(lock.path_, lock.handle_)) != 0) {
         lock.status_ = LockStatus::Failed;
         return lock;

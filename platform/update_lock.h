@@ -58,7 +58,8 @@ private:
 // would not fit in 259 characters (then targets of one long prefix share a lock).
 [[nodiscard]] std::string UpdateLockPath(const std::string& target);
 
-// Takes the lock for target, waiting up to wait while another run holds it.
+// Takes the lock for target, waiting up to wait while another run holds it. A link is followed:
+// the lock lies beside the file it leads to.
 [[nodiscard]] UpdateLock LockForUpdate(const std::string& target,
                                        std::chrono::milliseconds wait = kUpdateLockWait);
 

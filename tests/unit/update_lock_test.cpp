@@ -127,6 +127,18 @@ TEST(UpdateLock, ALinkAtTheLocksNameIsNeverFollowed) {
     EXPECT_FALSE(test::Exists(dir.File("elsewhere")));
 }
 
+TEST(UpdateLock, ALinkAndTheFilesOwnNameShareOneLock) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("real"));
+    const auto real = dir.File("real/lang.bin");
+    test::WriteBytes(real, Bytes("old"));
+    std::filesystem::create_symlink(real, dir.File("lang.bin"));
+    const auto lock = LockForUpdate(dir.File("lang.bin"), milliseconds{0});
+    ASSERT_TRUE(lock.ok());
+    EXPECT_EQ(lock.path(), real + ".lock");
+    EXPECT_EQ(LockForUpdate(real, milliseconds{0}).status(), LockStatus::Held);
+}
+
 // The system lets go of the lock of a killed run: nothing is left to wait for.
 TEST(UpdateLock, AKilledHolderLeavesNoLockBehind) {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/file_functions.h"
 #include "platform/file_identity.h"
 #include "platform/replace_file.h"
+#include "platform/update_lock.h"
 #include "tests/unit/test_files.h"
 
 using common::ReplaceFileContents;
@@ -134,6 +136,17 @@ TEST(FileIdentityWin32, UnixLinksAreLinksAndLeadToTheirFile) {
     EXPECT_TRUE(common::SameFile(dir + "victim.dat", dir + "GlobalB.lzc~00000001"));
     EXPECT_TRUE(common::SameFile(dir + "victim.dat", dir + "GlobalB.lzc~00000004"));
     EXPECT_FALSE(common::SameFile(dir + "victim.dat", dir + "GlobalB.lzc~00000002"));
+}
+
+TEST(FileIdentityWin32, AUnixLinkAndItsFileShareOneUpdateLock) {
+    const std::string dir = PlantedFolder();
+    if (dir.empty()) {
+        GTEST_SKIP() << "run through ctest, which plants the links";
+    }
+    const auto lock = common::LockForUpdate(dir + "links\\lang.bin", std::chrono::milliseconds{0});
+    ASSERT_TRUE(lock.ok()) << SystemErrorText(lock.systemError());
+    EXPECT_EQ(common::LockForUpdate(dir + "real\\lang.bin", std::chrono::milliseconds{0}).status(),
+              common::LockStatus::Held);
 }
 
 }  // namespace
