@@ -68,13 +68,49 @@ BOOL CALLBACK InspectBrowserChild(HWND child, LPARAM param) {
     return TRUE;
 }
 
+BOOL CALLBACK FindTree(HWND child, LPARAM param) {
+    char className[32] = {};
+    GetClassNameA(child, className, sizeof(className));
+    if (std::string(className) != "SysTreeView32") {
+        return TRUE;
+    }
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+
+// The text of the item selected in the browser's tree.
+std::string SelectedItemText(HWND browser) {
+    HWND tree = nullptr;
+    EnumChildWindows(browser, FindTree, reinterpret_cast<LPARAM>(&tree));
+    const auto item = tree ? reinterpret_cast<HTREEITEM>(
+                                 SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0))
+                           : nullptr;
+    if (item == nullptr) {
+        return {};
+    }
+    char text[MAX_PATH] = {};
+    TVITEMA request = {};
+    request.mask = TVIF_TEXT;
+    request.hItem = item;
+    request.pszText = text;
+    request.cchTextMax = sizeof(text);
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&request));
+    return text;
+}
+
 // Selects a folder in the browser: by path, or by item list when path is null. Wine's tree at
-// times only expands down to a deep folder on the first request, so it is asked twice.
+// times only expands down to a deep folder on a later request, the later the busier the
+// machine, so a folder's path is asked for until its folder is the selected item.
 void Select(HWND browser, const char* path, LPCITEMIDLIST items) {
-    for (int i = 0; i < 2; ++i) {
+    const std::string wanted = path ? path : "";
+    const std::string leaf = wanted.substr(wanted.find_last_of('\\') + 1);
+    for (int i = 0; i < (leaf.empty() ? 2 : 40); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         SendMessageA(browser, BFFM_SETSELECTIONA, path != nullptr,
                      path ? reinterpret_cast<LPARAM>(path) : reinterpret_cast<LPARAM>(items));
+        if (!leaf.empty() && SelectedItemText(browser) == leaf) {
+            return;
+        }
     }
 }
 
