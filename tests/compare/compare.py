@@ -17,6 +17,7 @@ import hashlib
 import os
 import re
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -59,6 +60,7 @@ class Side:
         self.carsetta = find_binary(build, "carsetta-cli")
         self.wine = self.lexinor.endswith(".exe")
         self.wine_root = wine_root
+        self.retries = 0
         self.bins = {}
         lang_ini = os.path.join(os.path.dirname(self.lexinor), "lang.ini")
         for conf, config in CONFIGS.items():
@@ -76,6 +78,9 @@ class Side:
         folder = os.path.join(self.root, "bin", "car")
         os.makedirs(folder)
         self.bins["car"] = self._place(self.carsetta, folder)
+        # Wine writes its desktop files under HOME: kept out of the cases' folders.
+        self.home = os.path.join(out, "home")
+        os.makedirs(self.home, exist_ok=True)
         self.cases = os.path.join(self.root, "cases")
         os.makedirs(self.cases)
         os.chmod(self.root, 0o755)
@@ -171,29 +176,42 @@ def path_forms(path, tag):
 def run_case(side, case, index, source, keep):
     name = f"{index:04d}"
     root = os.path.join(side.cases, name)
-    copy_corpus(source, root, case)
-    prepare(case, root)
-    before = snapshot(root)
     binary = side.bins[case.conf if case.prog == "lex" else "car"]
     args = [a.replace("{CASE}", root) for a in case.args]
     command = [binary] + args
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8", "TZ": "UTC",
-           "HOME": root}
+           "HOME": side.home}
     if side.wine:
         command = [os.path.join(corpus.SRC, "cmake", "wine-harness"), "run"] + command
         env["LEXINOR_WINE_ROOT"] = side.wine_root
     if case.user:
         command = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"] + command
-    stdin = open(os.path.join(root, case.stdin), "rb") if case.stdin else subprocess.DEVNULL
-    try:
-        done = subprocess.run(command, cwd=os.path.join(root, case.cwd), stdin=stdin,
-                              capture_output=True, env=env, timeout=300)
-        rc, out, err = done.returncode, done.stdout, done.stderr
-    except subprocess.TimeoutExpired as e:
-        rc, out, err = "timeout", e.stdout or b"", e.stderr or b""
-    finally:
-        if case.stdin:
-            stdin.close()
+    for attempt in range(3 if side.wine else 1):
+        if attempt:
+            shutil.rmtree(root)
+        copy_corpus(source, root, case)
+        prepare(case, root)
+        before = snapshot(root)
+        stdin = open(os.path.join(root, case.stdin), "rb") if case.stdin else subprocess.DEVNULL
+        # A group of its own, so that a timeout ends Wine's processes too, not only the harness.
+        process = subprocess.Popen(command, cwd=os.path.join(root, case.cwd), stdin=stdin,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                                   start_new_session=True)
+        try:
+            out, err = process.communicate(timeout=60 if side.wine else 300)
+            rc = process.returncode
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            out, err = process.communicate()
+            rc = "timeout"
+        finally:
+            if case.stdin:
+                stdin.close()
+        # Wine itself now and then hangs at a start or loses its server: such a run says
+        # nothing about the program, and is run again on a fresh copy.
+        if rc != "timeout" and b"wine client error" not in err:
+            break
+        side.retries += 1
     after = snapshot(root)
     replacements = path_forms(root, b"<CASE>") + path_forms(os.path.dirname(binary), b"<BIN>")
     changed = {}
@@ -326,8 +344,6 @@ def main():
     if old.wine:
         todo = [c for c in todo if c.wine]
         todo = todo[::opts.every or 4]
-        subprocess.run([os.path.join(corpus.SRC, "cmake", "wine-harness"), "start", wine_root],
-                       check=True)
     elif opts.every:
         todo = todo[::opts.every]
 
@@ -342,6 +358,19 @@ def main():
     codes = {}
     log = open(os.path.join(out, "cases.txt"), "w")
     try:
+        if old.wine:
+            subprocess.run([os.path.join(corpus.SRC, "cmake", "wine-harness"), "start", wine_root],
+                           check=True)
+            # A wineserver that stays up: one that quits between two runs resets the next
+            # client's connection now and then ("wine client error: recvmsg"). The first run
+            # starts Wine's services, which keep its output open as long as the server lives: that
+            # run's output goes to a log, not to a pipe that a case waits on.
+            with open(os.path.join(wine_root, "warm-up.log"), "wb") as warm:
+                subprocess.run(["wineserver", "-p"], check=True, stdout=warm, stderr=warm,
+                               env=dict(os.environ, WINEPREFIX=os.path.join(wine_root, "prefix")))
+                subprocess.run([os.path.join(corpus.SRC, "cmake", "wine-harness"), "run",
+                                old.lexinor, "--version"], stdout=warm, stderr=warm,
+                               env=dict(os.environ, LEXINOR_WINE_ROOT=wine_root), timeout=300)
         with concurrent.futures.ThreadPoolExecutor(opts.jobs) as pool:
             for index, case, a, b in pool.map(one, enumerate(todo)):
                 diff = differences(a, b)
@@ -368,6 +397,9 @@ def main():
                   f"{' under Wine' if old.wine else ''}")
     report.append("exit codes (old): " + ", ".join(f"{k}: {v}" for k, v in
                                                    sorted(codes.items(), key=str)))
+    if old.wine:
+        report.append(f"Wine runs repeated after a hang or a lost server: {old.retries} old, "
+                      f"{new.retries} new")
     report.append(f"identical: {identical}")
     report.append(f"expected: carsetta-cli wording: {len(expected)}")
     report.append(f"different: {len(unexpected)}")
