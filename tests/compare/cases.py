@@ -64,7 +64,8 @@ LEX_FILES = [
 
 TXT = ["good", "changed", "lf", "mixed", "bom", "partial", "dup", "extra", "zeroid", "badid",
        "negid", "bigid", "empty", "noeol", "lonecr", "notab", "onetab", "moretabs", "blank",
-       "utf8", "utf8_cp", "badutf8", "highbytes", "hugeline", "nul", "onlycrlf", "adir",
+       "utf8", "utf8_cp", "badutf8", "highbytes", "hugeline", "nul", "onlycrlf", "trailword",
+       "trailword_eol", "midword", "adir",
        "missing"]
 PO = ["pl", "demo", "demo_tr", "fuzzy", "obsolete", "partial", "unknownctx", "dupctx", "syntax",
       "unterminated", "badescape", "escapes", "badutf8", "notincp", "latin1", "noheader",

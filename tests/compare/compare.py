@@ -361,13 +361,10 @@ def main():
         if old.wine:
             subprocess.run([os.path.join(corpus.SRC, "cmake", "wine-harness"), "start", wine_root],
                            check=True)
-            # A wineserver that stays up: one that quits between two runs resets the next
-            # client's connection now and then ("wine client error: recvmsg"). The first run
-            # starts Wine's services, which keep its output open as long as the server lives: that
-            # run's output goes to a log, not to a pipe that a case waits on.
+            # The harness keeps one server up; the first run of a prefix may still start Wine's
+            # services, which would keep its output open as long as the server lives: that run
+            # writes to a log, not to a pipe that a case waits on.
             with open(os.path.join(wine_root, "warm-up.log"), "wb") as warm:
-                subprocess.run(["wineserver", "-p"], check=True, stdout=warm, stderr=warm,
-                               env=dict(os.environ, WINEPREFIX=os.path.join(wine_root, "prefix")))
                 subprocess.run([os.path.join(corpus.SRC, "cmake", "wine-harness"), "run",
                                 old.lexinor, "--version"], stdout=warm, stderr=warm,
                                env=dict(os.environ, LEXINOR_WINE_ROOT=wine_root), timeout=300)
