@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-namespace lexinor {
+namespace common {
 
 // Reads at absolute positions; a read outside the bytes gives nullopt (or the fallback)
 // and sets the sticky error flag, so a parser can read a whole record and test once.
@@ -82,4 +82,4 @@ private:
     return true;
 }
 
-}  // namespace lexinor
+}  // namespace common

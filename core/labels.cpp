@@ -2,6 +2,8 @@
 
 #include "core/byte_order.h"
 
+using common::ByteReader;
+
 namespace lexinor {
 
 std::optional<std::string_view> LabelNameAt(std::span<const uint8_t> labels,

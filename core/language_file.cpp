@@ -7,6 +7,9 @@
 
 #include "core/byte_order.h"
 
+using common::ByteReader;
+using common::PutU32;
+
 namespace lexinor {
 
 std::string_view MessageKeyOf(LanguageFileCheck check) {

@@ -8,7 +8,7 @@
 #include "installer/folder_dialog.h"
 #include "platform/file_functions.h"
 
-namespace lexinor {
+namespace carsetta {
 
 class ScriptedFolderDialog : public FolderDialog {
 public:
@@ -36,4 +36,4 @@ private:
     std::vector<std::string> prompts_;
 };
 
-}  // namespace lexinor
+}  // namespace carsetta

@@ -20,6 +20,8 @@
 #include "installer/jdlz.h"
 #include "platform/file_functions.h"
 
+using common::ByteReader;
+
 using common::FileDialogs;
 using common::FileFilter;
 using common::FileHead;
@@ -30,7 +32,7 @@ using common::Messages;
 using common::ReadFileBytes;
 using common::ReadFileHead;
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 constexpr std::array<uint8_t, 4> kCarConfigMagic = {'C', 'F', 'G', '1'};
@@ -177,4 +179,4 @@ InstallResult InstallCarRecord(std::iostream& stream, uint32_t offset, const Car
     return stream ? InstallResult::Installed : InstallResult::WriteFailed;
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

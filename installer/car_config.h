@@ -12,7 +12,7 @@
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 
-namespace lexinor {
+namespace carsetta {
 
 inline constexpr uint32_t CarRecordSize = 3216;
 // Where the car table starts in the expanded GlobalB.lzc; slot s is CarRecordSize * s further.
@@ -90,4 +90,4 @@ using BeforeRecordWrite = std::function<bool(const CarRecord& present)>;
 // The slot whose record starts at offset, for offsets that CarSlotOffset gives within 32 bits.
 [[nodiscard]] uint32_t CarSlotAt(uint32_t offset);
 
-}  // namespace lexinor
+}  // namespace carsetta

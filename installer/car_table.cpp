@@ -9,7 +9,7 @@
 using common::kMaxWholeFileSize;
 using common::ReadWholeFile;
 
-namespace lexinor {
+namespace carsetta {
 
 DataLoad LoadDataImage(const std::string& dataPath, DataImage& image) {
     image = {};
@@ -110,4 +110,4 @@ std::vector<SlotRestore> RestoreRecords(const UndoJournal& journal, std::vector<
     return outcomes;
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

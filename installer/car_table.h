@@ -12,7 +12,7 @@
 #include "installer/car_config.h"
 #include "installer/undo_journal.h"
 
-namespace lexinor {
+namespace carsetta {
 
 struct DataImage {
     std::vector<uint8_t> bytes;  // the data as an install reads them
@@ -71,4 +71,4 @@ struct SlotRestore {
                                                       std::optional<uint32_t> slot,
                                                       RestoreSource source, bool force);
 
-}  // namespace lexinor
+}  // namespace carsetta

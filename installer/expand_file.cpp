@@ -17,7 +17,7 @@ using common::ReadFileHead;
 using common::ReplaceFileContents;
 using common::ReplaceStatus;
 
-namespace lexinor {
+namespace carsetta {
 
 std::string_view ExpandFileResultName(ExpandFileResult result) {
     switch (result) {
@@ -106,4 +106,4 @@ ExpandFileResult ExpandArchiveFile(const std::string& path) {
     return ExpandFileResult::Done;
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

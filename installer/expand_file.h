@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace lexinor {
+namespace carsetta {
 
 // Shown to the user as a number when an installation fails, so the values are fixed.
 enum class ExpandFileResult : int {
@@ -24,4 +24,4 @@ enum class ExpandFileResult : int {
 // replaces the file only once complete on disk; on every result but Done the file is unchanged.
 [[nodiscard]] ExpandFileResult ExpandArchiveFile(const std::string& path);
 
-}  // namespace lexinor
+}  // namespace carsetta

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace lexinor {
+namespace carsetta {
 
 class FolderDialog {
 public:
@@ -12,4 +12,4 @@ public:
     [[nodiscard]] virtual std::string ChooseGameFolder(const std::string& prompt) = 0;
 };
 
-}  // namespace lexinor
+}  // namespace carsetta

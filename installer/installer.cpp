@@ -17,7 +17,7 @@ using common::Messages;
 using common::ReadWholeFile;
 using common::ReplaceFileContents;
 
-namespace lexinor {
+namespace carsetta {
 
 std::string DataPathOf(const std::string& gameFolder) {
     return gameFolder + "GLOBAL" + kPathSeparator + "GlobalB.lzc";
@@ -150,4 +150,4 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     return true;
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

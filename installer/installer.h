@@ -11,7 +11,7 @@
 #include "installer/car_config.h"
 #include "installer/folder_dialog.h"
 
-namespace lexinor {
+namespace carsetta {
 
 inline constexpr const char* kGameFolderPrompt = "Select location of Tarvo: Underground";
 
@@ -46,4 +46,4 @@ struct InstallReport {
 [[nodiscard]] bool InstallIntoFolder(const std::string& folder, const CarReader& readCar,
                                      common::Messages& messages, InstallReport* report = nullptr);
 
-}  // namespace lexinor
+}  // namespace carsetta

@@ -42,7 +42,11 @@
 
 #include "core/byte_order.h"
 
-namespace lexinor {
+using common::ByteReader;
+using common::PutU16;
+using common::PutU32;
+
+namespace carsetta {
 namespace {
 
 constexpr std::array<uint8_t, 4> kJdlzMagic = {'J', 'D', 'L', 'Z'};
@@ -282,4 +286,4 @@ uint32_t ExpandJdlz(std::span<const uint8_t> archive, std::span<uint8_t> output)
     return outPos == outEnd ? size : 0;
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

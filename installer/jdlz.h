@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace lexinor {
+namespace carsetta {
 
 inline constexpr std::size_t kJdlzHeaderSize = 16;
 // The header and the two seed flag bytes: the shortest archive that can hold a token.
@@ -46,4 +46,4 @@ struct JdlzHeader {
 // output.
 [[nodiscard]] uint32_t ExpandJdlz(std::span<const uint8_t> archive, std::span<uint8_t> output);
 
-}  // namespace lexinor
+}  // namespace carsetta

@@ -5,7 +5,7 @@
 #include "installer/undo_journal.h"
 #include "platform/file_functions.h"
 
-namespace lexinor {
+namespace carsetta {
 
 bool RestoreReport::Changed() const {
     return std::any_of(slots.begin(), slots.end(), [](const SlotRestore& r) {
@@ -68,4 +68,4 @@ RestoreReport RestoreFromJournal(const RestoreRequest& request) {
     return report;
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

@@ -10,7 +10,7 @@
 
 #include "installer/car_table.h"
 
-namespace lexinor {
+namespace carsetta {
 
 enum class RestoreStatus {
     Done,               // every slot holds the journal's record: put back now, or already there
@@ -46,4 +46,4 @@ struct RestoreReport {
 // way, only when no slot was refused and something changed. The journal is not changed.
 [[nodiscard]] RestoreReport RestoreFromJournal(const RestoreRequest& request);
 
-}  // namespace lexinor
+}  // namespace carsetta

@@ -21,11 +21,14 @@
 #include "core/byte_order.h"
 #include "platform/file_functions.h"
 
+using common::ByteReader;
+using common::PutU32;
+
 using common::kMaxWholeFileSize;
 using common::ReadWholeFile;
 using common::ReplaceFileContents;
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 constexpr std::array<uint8_t, 4> kJournalMagic = {'U', 'N', 'D', 'O'};
@@ -186,4 +189,4 @@ bool SaveUndoJournal(const std::string& path, const UndoJournal& journal) {
     return ReplaceFileContents(path, bytes).ok();
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

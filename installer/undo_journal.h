@@ -12,7 +12,7 @@
 
 #include "installer/car_config.h"
 
-namespace lexinor {
+namespace carsetta {
 
 // GlobalB.lzc.undo beside GlobalB.lzc.
 inline constexpr const char* kUndoJournalSuffix = ".undo";
@@ -66,4 +66,4 @@ enum class JournalNote {
 // CRC-32 as in zlib and PNG (reflected polynomial 0xEDB88320).
 [[nodiscard]] uint32_t Crc32(std::span<const uint8_t> bytes);
 
-}  // namespace lexinor
+}  // namespace carsetta

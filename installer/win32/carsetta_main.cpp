@@ -15,15 +15,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     std::setlocale(LC_ALL, "");
     // The shell's folder dialog needs COM on this thread.
     const HRESULT com = CoInitialize(nullptr);
-    lexinor::Win32FolderDialog folders;
+    carsetta::Win32FolderDialog folders;
     common::Win32FileDialogs dialogs;
     common::Win32Messages messages;
-    int exitCode = lexinor::kCarsettaFailed;
+    int exitCode = carsetta::kCarsettaFailed;
     try {
         // The ANSI entry point's command line, without the program's name.
-        const lexinor::CarsettaCommand command =
-            lexinor::ParseCarsettaCommandLine(commandLine != nullptr ? commandLine : "");
-        exitCode = lexinor::RunCarsetta(command, folders, dialogs, messages);
+        const carsetta::CarsettaCommand command =
+            carsetta::ParseCarsettaCommandLine(commandLine != nullptr ? commandLine : "");
+        exitCode = carsetta::RunCarsetta(command, folders, dialogs, messages);
     } catch (...) {
         // Each step reports its own failures; whatever else is thrown must not end the
         // program with the runtime's abort message.

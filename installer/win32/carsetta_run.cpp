@@ -6,7 +6,7 @@
 #include "installer/installer.h"
 #include "installer/restore.h"
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 using common::FileDialogs;
@@ -231,4 +231,4 @@ int RunCarsetta(const CarsettaCommand& command, FolderDialog& folders, FileDialo
     return kCarsettaFailed;
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

@@ -10,7 +10,7 @@
 #include "common/messages.h"
 #include "installer/folder_dialog.h"
 
-namespace lexinor {
+namespace carsetta {
 
 enum class CarsettaTask { Install, Restore, RestoreStock, Unknown };
 
@@ -30,4 +30,4 @@ inline constexpr int kCarsettaFailed = 1;
 [[nodiscard]] int RunCarsetta(const CarsettaCommand& command, FolderDialog& folders,
                               common::FileDialogs& dialogs, common::Messages& messages);
 
-}  // namespace lexinor
+}  // namespace carsetta

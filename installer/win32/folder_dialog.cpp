@@ -8,7 +8,7 @@
 #include <array>
 #include <cstring>
 
-namespace lexinor {
+namespace carsetta {
 
 std::string Win32FolderDialog::ChooseGameFolder(const std::string& prompt) {
     std::array<char, MAX_PATH> name{};
@@ -34,4 +34,4 @@ std::string Win32FolderDialog::ChooseGameFolder(const std::string& prompt) {
     return std::string(name.data(), strnlen(name.data(), name.size())) + '\\';
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

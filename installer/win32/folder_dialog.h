@@ -5,7 +5,7 @@
 
 #include "installer/folder_dialog.h"
 
-namespace lexinor {
+namespace carsetta {
 
 class Win32FolderDialog : public FolderDialog {
   public:
@@ -14,4 +14,4 @@ class Win32FolderDialog : public FolderDialog {
     [[nodiscard]] std::string ChooseGameFolder(const std::string& prompt) override;
 };
 
-}  // namespace lexinor
+}  // namespace carsetta

@@ -46,7 +46,7 @@ const Bytes& Plain() {
 }
 
 const Bytes& Archive() {
-    static const Bytes archive = lexinor::CompressJdlz(Plain());
+    static const Bytes archive = carsetta::CompressJdlz(Plain());
     return archive;
 }
 
@@ -81,7 +81,7 @@ void BM_ExpandArchiveFile(benchmark::State& state) {
         state.PauseTiming();
         Put(path, Archive());
         state.ResumeTiming();
-        if (lexinor::ExpandArchiveFile(path) != lexinor::ExpandFileResult::Done) {
+        if (carsetta::ExpandArchiveFile(path) != carsetta::ExpandFileResult::Done) {
             state.SkipWithError("expansion failed");
         }
     }
@@ -91,7 +91,7 @@ void BM_ExpandArchiveFile(benchmark::State& state) {
 void BM_ExpandInMemory(benchmark::State& state) {
     Bytes out(kSize);
     for (auto _ : state) {
-        if (lexinor::ExpandJdlz(Archive(), out) != kSize) {
+        if (carsetta::ExpandJdlz(Archive(), out) != kSize) {
             state.SkipWithError("expansion failed");
         }
         benchmark::DoNotOptimize(out.data());

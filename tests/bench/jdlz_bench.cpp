@@ -148,7 +148,7 @@ struct Dataset {
 
 Dataset Make(Bytes plain) {
     Dataset d;
-    d.jdlz = lexinor::CompressJdlz(plain);
+    d.jdlz = carsetta::CompressJdlz(plain);
     d.lz4.resize(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(plain.size()))));
     const int n = LZ4_compress_default(
         reinterpret_cast<const char*>(plain.data()), reinterpret_cast<char*>(d.lz4.data()),
@@ -172,7 +172,7 @@ const Dataset& Text() {
 }
 
 bool ExpandJdlzOnce(const Dataset& d, Bytes& out) {
-    return lexinor::ExpandJdlz(d.jdlz, out) == d.plain.size();
+    return carsetta::ExpandJdlz(d.jdlz, out) == d.plain.size();
 }
 bool Lz4Once(const Dataset& d, Bytes& out) {
     return LZ4_decompress_safe(reinterpret_cast<const char*>(d.lz4.data()),

@@ -7,18 +7,18 @@
 #include "tools/jdlz/car_config_pack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    lexinor::CarConfigHeader header;
-    lexinor::CarRecord record;
-    if (lexinor::DecodeCarConfig(std::span<const uint8_t>(data, size), header, record) !=
-        lexinor::CarConfigStatus::Decoded) {
+    carsetta::CarConfigHeader header;
+    carsetta::CarRecord record;
+    if (carsetta::DecodeCarConfig(std::span<const uint8_t>(data, size), header, record) !=
+        carsetta::CarConfigStatus::Decoded) {
         return 0;
     }
-    (void)record.Text(lexinor::kCarCodeText);
-    (void)record.Text(lexinor::kCarNameText);
-    const auto packed = lexinor::PackCarConfig(record, header.slot);
-    lexinor::CarConfigHeader again;
-    lexinor::CarRecord back;
-    if (lexinor::DecodeCarConfig(packed, again, back) != lexinor::CarConfigStatus::Decoded ||
+    (void)record.Text(carsetta::kCarCodeText);
+    (void)record.Text(carsetta::kCarNameText);
+    const auto packed = carsetta::PackCarConfig(record, header.slot);
+    carsetta::CarConfigHeader again;
+    carsetta::CarRecord back;
+    if (carsetta::DecodeCarConfig(packed, again, back) != carsetta::CarConfigStatus::Decoded ||
         again.slot != header.slot || back.bytes != record.bytes) {
         std::abort();
     }

@@ -21,7 +21,7 @@ constexpr uint8_t kCanary = 0xA5;
 uint32_t ExpandChecked(std::span<const uint8_t> archive, std::size_t outputSize,
                        std::vector<uint8_t>& buffer) {
     buffer.assign(outputSize + kCanaryBytes, kCanary);
-    const uint32_t result = lexinor::ExpandJdlz(archive, std::span(buffer.data(), outputSize));
+    const uint32_t result = carsetta::ExpandJdlz(archive, std::span(buffer.data(), outputSize));
     for (std::size_t i = outputSize; i < buffer.size(); ++i) {
         if (buffer[i] != kCanary) {
             std::abort();
@@ -34,18 +34,18 @@ uint32_t ExpandChecked(std::span<const uint8_t> archive, std::size_t outputSize,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> archive(data, size);
-    const lexinor::JdlzHeader header = lexinor::ReadJdlzHeader(archive);
+    const carsetta::JdlzHeader header = carsetta::ReadJdlzHeader(archive);
     const std::size_t claimed = header.uncompressedSize;
     const std::size_t outputSize = std::min(claimed, kCap);
     std::vector<uint8_t> output;
     const uint32_t result = ExpandChecked(archive, outputSize, output);
     if (result != 0 && (result != claimed || result > outputSize ||
-                        result != lexinor::JdlzExpandedSize(archive))) {
+                        result != carsetta::JdlzExpandedSize(archive))) {
         std::abort();
     }
     if (claimed <= kCap) {
         const auto expected =
-            lexinor::test::ReferenceExpandJdlz(std::vector<uint8_t>(data, data + size));
+            carsetta::test::ReferenceExpandJdlz(std::vector<uint8_t>(data, data + size));
         if (expected.has_value() != (result != 0) ||
             (expected && !std::equal(expected->begin(), expected->end(), output.begin()))) {
             std::abort();

@@ -12,6 +12,8 @@
 #include "core/labels.h"
 #include "core/language_file.h"
 
+using common::ByteReader;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> input(data, size);
     const auto headerBytes = input.first(std::min(size, lexinor::kLanguageHeaderSize));
@@ -21,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t entryCount = header.entryCount & 0x3FFF;
     const auto positions = lexinor::PositionsOf(header);
 
-    lexinor::ByteReader reader(labels);
+    common::ByteReader reader(labels);
     for (uint32_t i = 0; i < entryCount; ++i) {
         const auto name = lexinor::LabelNameAt(labels, positions, i);
         const auto offset = reader.U32(positions.tablePos + 8 * uint64_t{i} + 4);

@@ -8,14 +8,16 @@
 #include "core/byte_order.h"
 #include "installer/undo_journal.h"
 
+using common::PutU32;
+
 namespace {
 
 void DecodeAndCompare(std::span<const uint8_t> bytes) {
-    lexinor::UndoJournal journal;
-    if (!lexinor::DecodeUndoJournal(bytes, journal)) {
+    carsetta::UndoJournal journal;
+    if (!carsetta::DecodeUndoJournal(bytes, journal)) {
         return;
     }
-    const std::vector<uint8_t> again = lexinor::EncodeUndoJournal(journal);
+    const std::vector<uint8_t> again = carsetta::EncodeUndoJournal(journal);
     if (again.size() != bytes.size() || !std::equal(again.begin(), again.end(), bytes.begin())) {
         std::abort();
     }
@@ -26,11 +28,11 @@ void DecodeAndCompare(std::span<const uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     DecodeAndCompare(bytes);
-    if (size >= lexinor::kJournalTrailerSize) {
+    if (size >= carsetta::kJournalTrailerSize) {
         std::vector<uint8_t> sealed(bytes.begin(), bytes.end());
-        const std::size_t body = size - lexinor::kJournalTrailerSize;
-        (void)lexinor::PutU32(sealed, body,
-                              lexinor::Crc32(std::span<const uint8_t>(sealed).first(body)));
+        const std::size_t body = size - carsetta::kJournalTrailerSize;
+        (void)PutU32(sealed, body,
+                              carsetta::Crc32(std::span<const uint8_t>(sealed).first(body)));
         DecodeAndCompare(sealed);
     }
     return 0;

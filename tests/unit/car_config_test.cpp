@@ -12,7 +12,11 @@
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
 
-namespace lexinor {
+using lexinor::FileDialogCall;
+using lexinor::ScriptedFileDialogs;
+using lexinor::ScriptedMessages;
+
+namespace carsetta {
 namespace {
 
 using test::TempDir;
@@ -279,4 +283,4 @@ TEST(InstallCarRecord, AFailedWriteIsReported) {
 }
 
 }  // namespace
-}  // namespace lexinor
+}  // namespace carsetta

@@ -5,7 +5,7 @@
 #include "tests/unit/installer_fixture.h"
 #include "tools/jdlz/jdlz_compress.h"
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -108,4 +108,4 @@ TEST(CarTable, RestoresOnlyOverRecordsTheJournalKnows) {
 }
 
 }  // namespace
-}  // namespace lexinor
+}  // namespace carsetta

@@ -22,7 +22,7 @@
 using common::ReplaceStep;
 using common::ReplaceTempPath;
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 using test::TempDir;
@@ -283,4 +283,4 @@ TEST(ExpandArchiveFile, ConcurrentRunsEachSucceed) {
 #endif
 
 }  // namespace
-}  // namespace lexinor
+}  // namespace carsetta

@@ -15,7 +15,7 @@
 using common::CanOpenForWriting;
 using common::kPathSeparator;
 
-namespace lexinor::test {
+namespace carsetta::test {
 
 CarRecord MakeRecord(const std::string& code, const std::string& id1, const std::string& id2,
                      const std::string& name, uint8_t seed) {
@@ -99,4 +99,4 @@ bool ReadOnlyStopsWrites(const std::string&) {
 }
 #endif
 
-}  // namespace lexinor::test
+}  // namespace carsetta::test

@@ -11,7 +11,10 @@
 #include "installer/car_config.h"
 #include "tests/unit/test_files.h"
 
-namespace lexinor::test {
+namespace carsetta::test {
+
+// The file helpers every test shares.
+using namespace lexinor::test;
 
 // A record whose four texts are set and whose other bytes follow from seed.
 CarRecord MakeRecord(const std::string& code, const std::string& id1, const std::string& id2,
@@ -34,4 +37,4 @@ bool ReadOnlyStopsWrites(const std::string& path);
 // True where RunWithFailingWrites can limit the file size.
 bool CanLimitFileSize();
 
-}  // namespace lexinor::test
+}  // namespace carsetta::test

@@ -14,10 +14,13 @@
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
 
+using lexinor::ScriptedFileDialogs;
+using lexinor::ScriptedMessages;
+
 using common::kPathSeparator;
 using common::ReplaceStep;
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 using test::TempDir;
@@ -326,4 +329,4 @@ TEST(RunInstaller, AKillAtAnyMomentLeavesTheOldOrTheNewDataWhole) {
 #endif
 
 }  // namespace
-}  // namespace lexinor
+}  // namespace carsetta

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace lexinor::test {
+namespace carsetta::test {
 
 // The expanded bytes, or nullopt when the archive is refused.
 inline std::optional<std::vector<uint8_t>> ReferenceExpandJdlz(const std::vector<uint8_t>& a) {
@@ -85,4 +85,4 @@ inline std::optional<std::vector<uint8_t>> ReferenceExpandJdlz(const std::vector
     return out;
 }
 
-}  // namespace lexinor::test
+}  // namespace carsetta::test

@@ -9,7 +9,7 @@
 #include "tests/unit/jdlz_reference.h"
 #include "tools/jdlz/jdlz_compress.h"
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -408,4 +408,4 @@ TEST(JdlzCompress, CompressesRunsAndRepeatsAndGivesNoArchiveForEmptyInput) {
 }
 
 }  // namespace
-}  // namespace lexinor
+}  // namespace carsetta

@@ -5,6 +5,9 @@
 #include "core/byte_order.h"
 #include "tests/unit/language_fixture.h"
 
+using common::ByteReader;
+using common::PutU32;
+
 namespace lexinor {
 namespace {
 

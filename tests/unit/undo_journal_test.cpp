@@ -8,7 +8,9 @@
 #include "core/byte_order.h"
 #include "tests/unit/installer_fixture.h"
 
-namespace lexinor {
+using common::PutU32;
+
+namespace carsetta {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -155,4 +157,4 @@ TEST(UndoJournal, AHugeJournalIsRefusedBeforeItIsRead) {
 }
 
 }  // namespace
-}  // namespace lexinor
+}  // namespace carsetta

@@ -17,7 +17,10 @@
 #include "tests/unit/test_files.h"
 #include "tools/jdlz/car_config_pack.h"
 
-namespace lexinor {
+using lexinor::ScriptedFileDialogs;
+using lexinor::ScriptedMessages;
+
+namespace carsetta {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -230,4 +233,4 @@ TEST(CarsettaRestore, DataThatCannotBeReplacedIsAWriteFailure) {
 }
 
 }  // namespace
-}  // namespace lexinor
+}  // namespace carsetta

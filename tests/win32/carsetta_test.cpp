@@ -28,10 +28,13 @@
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
 
+using lexinor::ScriptedFileDialogs;
+using lexinor::ScriptedMessages;
+
 using common::Win32FileDialogs;
 using common::Win32Messages;
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 using test::DialogDriver;
@@ -390,4 +393,4 @@ TEST_F(ShippedResources, IconIs32By32In24Bits) {
 }
 
 }  // namespace
-}  // namespace lexinor
+}  // namespace carsetta

@@ -20,9 +20,12 @@
 #include "tests/unit/test_files.h"
 #include "tools/jdlz/car_config_pack.h"
 
+using lexinor::ScriptedFileDialogs;
+using lexinor::ScriptedMessages;
+
 using common::CanOpenForWriting;
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 // Expands to "ABABABAB".
@@ -190,4 +193,4 @@ TEST(InstallerFiles, AJournalThatCannotBeReplacedStopsTheInstallWithNothingChang
 }
 
 }  // namespace
-}  // namespace lexinor
+}  // namespace carsetta

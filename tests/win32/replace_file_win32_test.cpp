@@ -17,6 +17,8 @@
 #include "platform/update_lock.h"
 #include "tests/unit/test_files.h"
 
+using carsetta::ExpandArchiveFile;
+using carsetta::ExpandFileResult;
 using common::ReplaceFileContents;
 using common::ReplaceStatus;
 using common::SystemErrorText;

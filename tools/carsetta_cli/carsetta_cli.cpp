@@ -12,7 +12,7 @@
 #include "tools/carsetta_cli/commands.h"
 
 int main(int argc, char** argv) {
-    using namespace lexinor::cli;
+    using namespace carsetta::cli;
     CLI::App app{"Carsetta's car installer and the game's car data, for mod authors and scripts.",
                  "carsetta-cli"};
     app.set_version_flag("--version", std::string("carsetta-cli ") + LEXINOR_VERSION_STRING);

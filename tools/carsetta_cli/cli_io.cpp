@@ -20,7 +20,7 @@ using common::ReplaceResult;
 using common::ReplaceStatus;
 using common::SystemErrorText;
 
-namespace lexinor::cli {
+namespace carsetta::cli {
 namespace {
 
 constexpr const char* kStandardInput = "standard input";
@@ -134,4 +134,4 @@ bool WriteOutput(const std::string& path, std::span<const uint8_t> bytes, std::s
     return true;
 }
 
-}  // namespace lexinor::cli
+}  // namespace carsetta::cli

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace lexinor::cli {
+namespace carsetta::cli {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
@@ -31,4 +31,4 @@ void Complain(const std::string& line);
 [[nodiscard]] bool WriteOutput(const std::string& path, std::span<const uint8_t> bytes,
                                std::string& error);
 
-}  // namespace lexinor::cli
+}  // namespace carsetta::cli

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tsv_escape.h"
+#include "tools/cli_common/tsv_escape.h"
 #include "installer/car_config.h"
 #include "installer/car_table.h"
 #include "installer/expand_file.h"
@@ -21,6 +21,7 @@
 #include "tools/jdlz/jdlz_compress.h"
 
 using common::CanOpenForWriting;
+using common::cli::EscapeTsvField;
 using common::kPathSeparator;
 using common::Messages;
 using common::QueryReadProblem;
@@ -29,7 +30,7 @@ using common::ReplaceResult;
 using common::SystemErrorText;
 using common::WindowHandle;
 
-namespace lexinor::cli {
+namespace carsetta::cli {
 namespace {
 
 // Far beyond any car file: a record's payload is a few kilobytes.
@@ -671,4 +672,4 @@ void AddCommands(CLI::App& app, int& exitCode) {
              "the bytes", &Decompress);
 }
 
-}  // namespace lexinor::cli
+}  // namespace carsetta::cli

@@ -3,8 +3,8 @@
 
 #include <CLI/CLI.hpp>
 
-namespace lexinor::cli {
+namespace carsetta::cli {
 
 void AddCommands(CLI::App& app, int& exitCode);
 
-}  // namespace lexinor::cli
+}  // namespace carsetta::cli

@@ -13,7 +13,7 @@
 
 using common::WriteWholeFile;
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 constexpr const char* kUsage =
@@ -108,16 +108,16 @@ int Run(const std::string& gameDir, const std::string& carFile) {
 }
 
 }  // namespace
-}  // namespace lexinor
+}  // namespace carsetta
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--help") {
-        std::printf("%s", lexinor::kUsage);
+        std::printf("%s", carsetta::kUsage);
         return 0;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "%s", lexinor::kUsage);
+        std::fprintf(stderr, "%s", carsetta::kUsage);
         return 2;
     }
-    return lexinor::Run(argv[1], argv[2]);
+    return carsetta::Run(argv[1], argv[2]);
 }

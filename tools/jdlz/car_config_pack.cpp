@@ -4,7 +4,9 @@
 #include "installer/jdlz.h"
 #include "tools/jdlz/jdlz_compress.h"
 
-namespace lexinor {
+using common::PutU32;
+
+namespace carsetta {
 
 std::vector<uint8_t> PackCarConfig(const CarRecord& record, uint32_t slot) {
     const std::vector<uint8_t> archive = CompressJdlz(record.bytes);
@@ -20,4 +22,4 @@ std::vector<uint8_t> PackCarConfig(const CarRecord& record, uint32_t slot) {
     return file;
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

@@ -7,8 +7,8 @@
 
 #include "installer/car_config.h"
 
-namespace lexinor {
+namespace carsetta {
 
 [[nodiscard]] std::vector<uint8_t> PackCarConfig(const CarRecord& record, uint32_t slot);
 
-}  // namespace lexinor
+}  // namespace carsetta

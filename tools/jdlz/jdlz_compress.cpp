@@ -5,7 +5,7 @@
 
 #include "installer/jdlz.h"
 
-namespace lexinor {
+namespace carsetta {
 namespace {
 
 constexpr std::size_t kMinMatch = 3;
@@ -185,4 +185,4 @@ std::vector<uint8_t> CompressJdlz(std::span<const uint8_t> input) {
     return out;
 }
 
-}  // namespace lexinor
+}  // namespace carsetta

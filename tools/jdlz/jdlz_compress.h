@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-namespace lexinor {
+namespace carsetta {
 
 // A whole archive, header included. Empty input gives no archive (an empty vector), since an
 // archive of 0 bytes is refused on expansion; so does input of 2 GiB or more, which no archive
 // may expand to.
 [[nodiscard]] std::vector<uint8_t> CompressJdlz(std::span<const uint8_t> input);
 
-}  // namespace lexinor
+}  // namespace carsetta

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "core/language_file.h"
-#include "core/tsv_escape.h"
+#include "tools/cli_common/tsv_escape.h"
 #include "exchange/find.h"
 #include "exchange/text_import.h"
 #include "platform/file_functions.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
 
+using common::cli::EscapeTsvField;
 
 namespace lexinor::cli {
 namespace {

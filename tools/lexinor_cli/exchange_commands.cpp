@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/language_file.h"
-#include "core/tsv_escape.h"
+#include "tools/cli_common/tsv_escape.h"
 #include "exchange/text_exchange.h"
 #include "exchange/text_import.h"
 #include "platform/code_page.h"
@@ -18,6 +18,7 @@
 #include "tools/lexinor_cli/po_commands.h"
 #include "tools/lexinor_cli/session.h"
 
+using common::cli::EscapeTsvField;
 using common::CodePageToUtf8;
 using common::ContentSink;
 using common::ConvertResult;

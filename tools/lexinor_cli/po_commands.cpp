@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "core/language_diff.h"
-#include "core/tsv_escape.h"
+#include "tools/cli_common/tsv_escape.h"
 #include "exchange/po_exchange.h"
 #include "lexinor_version.h"
 #include "platform/code_page.h"
 #include "platform/file_functions.h"
 
+using common::cli::EscapeTsvField;
 using common::ContentSink;
 using common::ConvertResult;
 using common::ConvertStatus;

@@ -10,11 +10,12 @@
 #include "core/labels.h"
 #include "core/language_diff.h"
 #include "core/language_merge.h"
-#include "core/tsv_escape.h"
+#include "tools/cli_common/tsv_escape.h"
 #include "platform/file_functions.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
 
+using common::cli::EscapeTsvField;
 using common::ReplaceFileContents;
 using common::ReplaceOptions;
 using common::ReplaceResult;

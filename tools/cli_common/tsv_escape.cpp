@@ -1,6 +1,6 @@
-#include "core/tsv_escape.h"
+#include "tools/cli_common/tsv_escape.h"
 
-namespace lexinor {
+namespace common::cli {
 
 std::string EscapeTsvField(std::string_view text) {
     std::string out;
@@ -41,4 +41,4 @@ std::string UnescapeTsvField(std::string_view text) {
     return out;
 }
 
-}  // namespace lexinor
+}  // namespace common::cli
