@@ -27,6 +27,8 @@ enum class OpenOutcome { Opened, Missing, NotRegular, Failed };
 [[nodiscard]] OpenOutcome OpenForReading(const std::string& path, Handle& handle, int& error,
                                          bool noFollow = false);
 [[nodiscard]] int SizeOf(Handle handle, uint64_t& size);
+// Moves the position to offset bytes from the start.
+[[nodiscard]] int Seek(Handle handle, uint64_t offset);
 // Up to length bytes at the current position; got is 0 at the end of the file.
 [[nodiscard]] int ReadSome(Handle handle, uint8_t* buffer, std::size_t length, std::size_t& got);
 // Closes the handle in every case; the error of the close.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "platform/path.h"
@@ -58,6 +59,10 @@ int SizeOf(Handle handle, uint64_t& size) {
     }
     size = st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
     return 0;
+}
+
+int Seek(Handle handle, uint64_t offset) {
+    return ::lseek(Fd(handle), static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
 }
 
 int ReadSome(Handle handle, uint8_t* buffer, std::size_t length, std::size_t& got) {
@@ -220,12 +225,11 @@ std::vector<FolderEntry> FilesStartingWith(const std::string& folder, const std:
         return files;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
         struct stat st {};
-        if (name.compare(0, prefix.size(), prefix) == 0 &&
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0 &&
             ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(st.st_mode)) {
-            files.push_back({name, static_cast<int64_t>(st.st_mtime)});
+            files.push_back({entry->d_name, static_cast<int64_t>(st.st_mtime)});
         }
     }
     ::closedir(dir);

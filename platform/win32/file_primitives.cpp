@@ -56,6 +56,14 @@ int SizeOf(Handle handle, uint64_t& size) {
     return 0;
 }
 
+int Seek(Handle handle, uint64_t offset) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(Native(handle), at, nullptr, FILE_BEGIN)
+               ? 0
+               : static_cast<int>(GetLastError());
+}
+
 int ReadSome(Handle handle, uint8_t* buffer, std::size_t length, std::size_t& got) {
     const DWORD want = length > 0x40000000u ? 0x40000000u : static_cast<DWORD>(length);
     DWORD n = 0;
