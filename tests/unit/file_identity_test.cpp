@@ -35,6 +35,9 @@ TEST(FileIdentity, SameFileComparesFilesNotNames) {
         {"one name", a, a, true},
         {"another spelling", a, dotted, true},
         {"a hard link", a, dir.File("hard.bin"), true},
+#ifdef _WIN32
+        {"another case, which names the same file here", a, dir.File("A.BIN"), true},
+#endif
         {"two files of one content", a, b, false},
         {"a file and its folder", a, dir.Path().string(), false},
         {"one missing", a, dir.File("none.bin"), false},

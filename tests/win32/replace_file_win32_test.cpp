@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "installer/expand_file.h"
 #include "platform/file_functions.h"
@@ -123,6 +124,24 @@ TEST(ReplaceFileWin32, AUnixSymlinkIsFollowedAndAFifoRefused) {
 
     EXPECT_EQ(ReplaceFileContents(dir + "lang.fifo", Bytes("x")).status,
               ReplaceStatus::NotRegularFile);
+}
+
+// Only a name that is not there is missing: a file another program holds unshared is there.
+TEST(ReadWholeFileWin32, AFileHeldWithoutSharingIsThereButCannotBeOpened) {
+    test::TempDir dir;
+    const auto path = dir.File("GlobalB.lzc.undo");
+    test::WriteBytes(path, Bytes("journal"));
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::vector<uint8_t> bytes;
+    const auto read = common::ReadWholeFile(path, 1024, bytes);
+    CloseHandle(held);
+    EXPECT_EQ(read.status, common::ReadStatus::OpenFailed);
+    EXPECT_EQ(read.systemError, ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(common::ReadWholeFile(dir.File("none.undo"), 1024, bytes).status,
+              common::ReadStatus::Missing);
+    EXPECT_TRUE(common::ReadWholeFile(path, 1024, bytes).ok());
 }
 
 // Unix links, which a Win32 program cannot make, as the identity functions meet them. (Wine
