@@ -2,7 +2,7 @@
 // Conversion between 8-bit text in a Windows code page and UTF-8, through the platform's own
 // converter: iconv on POSIX (platform/posix/code_page.cpp), MultiByteToWideChar and
 // WideCharToMultiByte on Windows (platform/win32/code_page.cpp). Both pass the same tests.
-// Linked through the file_functions target.
+// Part of the platform library.
 //
 // Strict in both directions; nothing is ever replaced by a best fit or a default character:
 //   - a code-page byte the code page leaves undefined (0x81 in 1252) is refused, although
