@@ -175,13 +175,21 @@ PoExportResult WritePoExport(const TextRows& list, const PoExportRequest& reques
             const std::string_view text = withTexts ? utf8Texts.Next() : std::string_view();
             m.source = request.sources ? utf8Sources.Next() : text;
             m.translation = request.pot ? std::string_view() : text;
+            if (request.emptyWhereSource && request.sources && hasSource(k) &&
+                m.translation == m.source) {
+                m.translation = std::string_view();
+            }
             if (!PoLineFeedsAgree(m.source, m.translation)) {
                 result.lineFeedMismatches.push_back(static_cast<int>(k));
             }
             if (checkOnly) {
                 continue;
             }
-            m.comment = "ID " + list.GetCellText(kColumnId, static_cast<int>(k));
+            const std::string id = list.GetCellText(kColumnId, static_cast<int>(k));
+            m.comment = "ID " + id;
+            if (!request.referenceFile.empty()) {
+                m.reference = request.referenceFile + ":" + id;
+            }
             if (!hasSource(k)) {
                 m.comment += "; not in the original";
             }

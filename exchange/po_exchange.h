@@ -31,6 +31,11 @@ struct PoExportRequest {
     // msgid is then empty). Without sources, each row's own text is its source. The texts are
     // views: the caller keeps them until the export is written.
     const std::vector<std::optional<std::string_view>>* sources = nullptr;
+    // With sources: a text that is its source unchanged gets an empty msgstr, so that
+    // translators' tools count it as not translated yet (an import leaves it as it is).
+    bool emptyWhereSource = false;
+    // When not empty, each message's "#:" reference is this name and the row's ID.
+    std::string referenceFile;
 };
 
 struct PoExportResult {

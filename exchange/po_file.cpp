@@ -105,15 +105,19 @@ void AppendKeyword(std::string& out, std::string_view keyword, std::string_view 
 
 PoWriter::PoWriter(const PoHeaderFields& header, std::size_t expectedSize) {
     out_.reserve(400 + expectedSize + expectedSize / 8);
-    std::string fields = "Project-Id-Version: " + header.projectIdVersion +
-                         "\nPO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\n"
-                         "Last-Translator: FULL NAME <EMAIL@ADDRESS>\n"
-                         "Language-Team: LANGUAGE <LL@li.org>\n"
-                         "Language: " +
-                         header.language +
-                         "\nMIME-Version: 1.0\n"
-                         "Content-Type: text/plain; charset=UTF-8\n"
-                         "Content-Transfer-Encoding: 8bit\n";
+    std::string fields = "Project-Id-Version: " + header.projectIdVersion + "\n";
+    if (!header.creationDate.empty()) {
+        fields += "Report-Msgid-Bugs-To: \nPOT-Creation-Date: " + header.creationDate + "\n";
+    }
+    fields +=
+        "PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\n"
+        "Last-Translator: FULL NAME <EMAIL@ADDRESS>\n"
+        "Language-Team: LANGUAGE <LL@li.org>\n"
+        "Language: " +
+        header.language +
+        "\nMIME-Version: 1.0\n"
+        "Content-Type: text/plain; charset=UTF-8\n"
+        "Content-Transfer-Encoding: 8bit\n";
     AppendKeyword(out_, "msgid", "");
     AppendKeyword(out_, "msgstr", fields);
 }
@@ -123,6 +127,11 @@ void PoWriter::Add(const PoOutMessage& m) {
     // A comment ends at its line's end.
     out_.append(m.comment, 0, m.comment.find('\n'));
     out_ += '\n';
+    if (!m.reference.empty()) {
+        out_ += "#: ";
+        out_.append(m.reference, 0, m.reference.find('\n'));
+        out_ += '\n';
+    }
     AppendKeyword(out_, "msgctxt", m.context);
     AppendKeyword(out_, "msgid", m.source);
     AppendKeyword(out_, "msgstr", m.translation);

@@ -4,6 +4,7 @@
 //
 // Writing: one message per entry,
 //     #. ID 12
+//     #: Polish.bin:12          (when the caller gives a reference)
 //     msgctxt "the entry's name"
 //     msgid "the source text"
 //     msgstr "the translation"
@@ -35,6 +36,9 @@ namespace lexinor {
 struct PoHeaderFields {
     std::string projectIdVersion;  // "Lexinor 0.5.0"
     std::string language;          // may be empty
+    // "2026-12-21 20:55+0000"; with it the header also has the template's fields
+    // (Report-Msgid-Bugs-To, POT-Creation-Date).
+    std::string creationDate = {};
 };
 
 // The texts are views: the caller keeps them until the file is written.
@@ -43,6 +47,7 @@ struct PoOutMessage {
     std::string_view context;
     std::string_view source;
     std::string_view translation;
+    std::string reference = {};  // "#:" file:place, one line; none when empty
 };
 
 // The whole file: the header, then the messages in their order.

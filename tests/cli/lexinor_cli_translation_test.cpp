@@ -2,9 +2,13 @@
 // fresh folder (with the shipped lang.ini and config.ini) on made-up language files of a game
 // update. Natively, GNU gettext's own tools judge the PO files.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <utime.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -196,7 +200,8 @@ TEST_F(Translation, PoExportAndImportCarryEveryTextExactly) {
     const std::string po = AsText(ReadBytes(dir.File("out.po")));
     EXPECT_CONTAINS(po, "\"Language: pl\\n\"\n");
     EXPECT_CONTAINS(po, "\"Content-Type: text/plain; charset=UTF-8\\n\"\n");
-    EXPECT_CONTAINS(po, "#. ID 3\nmsgctxt \"b#2\"\nmsgid \"\"\n\"cr\\rlf\\n\"\n\"end\"\n");
+    EXPECT_CONTAINS(
+        po, "#. ID 3\n#: awkward.bin:3\nmsgctxt \"b#2\"\nmsgid \"\"\n\"cr\\rlf\\n\"\n\"end\"\n");
     EXPECT_CONTAINS(po, "msgstr \"Zażółć gęślą Ť\"\n");
 
     // Into a file with the same entries and other texts: every text arrives, the empty one
@@ -221,6 +226,71 @@ TEST_F(Translation, PoExportAndImportCarryEveryTextExactly) {
     EXPECT_EQ(r.code, 1);
     EXPECT_CONTAINS(r.err, "ID 6");
     EXPECT_FALSE(test::Exists(dir.File("1252.po")));
+}
+
+// A translation where two entries still hold the original's text, in code page 1250.
+const LanguageFixture kEnglish =
+    FileOf({0x10, 0x20, 0x30, 0x40}, {"Start", "Options", "Quit", "OK"});
+const LanguageFixture kPolish =
+    FileOf({0x10, 0x20, 0x30, 0x40}, {"Startuj", "Options", "Wyjd\x9f", "OK"});
+
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value == nullptr ? "" : value);
+#else
+    if (value == nullptr) {
+        unsetenv(name);
+    } else {
+        setenv(name, value, 1);
+    }
+#endif
+}
+
+TEST_F(Translation, PoExportLeavesTextsStillInTheOriginalUntranslated) {
+    const std::string english = Put("en.bin", kEnglish);
+    const std::string polish = Put("pl.bin", kPolish);
+    SetEnvironment("SOURCE_DATE_EPOCH", "1700000000");
+    Outcome r = Start({"export", polish, dir.File("pl.po"), "--format", "po", "--source", english,
+                       "--codepage", "1250"});
+    SetEnvironment("SOURCE_DATE_EPOCH", nullptr);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string po = AsText(ReadBytes(dir.File("pl.po")));
+    EXPECT_CONTAINS(
+        po, "\"Report-Msgid-Bugs-To: \\n\"\n\"POT-Creation-Date: 2023-11-14 22:13+0000\\n\"\n");
+    EXPECT_CONTAINS(po,
+                    "#. ID 1\n#: pl.bin:1\nmsgctxt \"10\"\nmsgid \"Start\"\nmsgstr \"Startuj\"\n");
+    EXPECT_CONTAINS(po, "#. ID 2\n#: pl.bin:2\nmsgctxt \"20\"\nmsgid \"Options\"\nmsgstr \"\"\n");
+    EXPECT_CONTAINS(po, "msgid \"Quit\"\nmsgstr \"Wyjdź\"\n");
+    EXPECT_CONTAINS(po, "msgid \"OK\"\nmsgstr \"\"\n");
+
+    // The round trip changes nothing: an empty msgstr leaves its entry as it is, in the
+    // translation and in a copy of the original alike.
+    r = Start({"import", polish, dir.File("pl.po"), "--format", "po", "--codepage", "1250"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.out, "no text changed");
+    EXPECT_EQ(ReadBytes(polish), kPolish.Build());
+    const std::string copy = Put("copy.bin", kEnglish);
+    r = Start({"import", copy, dir.File("pl.po"), "--format", "po", "--codepage", "1250"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(TextsOf(ReadBytes(copy)), kPolish.texts);
+
+    // --keep-identical writes them as before.
+    r = Start({"export", polish, dir.File("kept.po"), "--format", "po", "--source", english,
+               "--codepage", "1250", "--keep-identical"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    po = AsText(ReadBytes(dir.File("kept.po")));
+    EXPECT_CONTAINS(po, "msgid \"Options\"\nmsgstr \"Options\"\n");
+    EXPECT_CONTAINS(po, "msgid \"OK\"\nmsgstr \"OK\"\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", polish, dir.File("x.po"), "--format", "po",
+                                   "--keep-identical"},
+          std::vector<std::string>{"export", polish, dir.File("x.pot"), "--format", "pot",
+                                   "--source", english, "--keep-identical"}}) {
+        r = Start(args);
+        EXPECT_EQ(r.code, 2) << args.back();
+        EXPECT_CONTAINS(r.err, "--keep-identical");
+        EXPECT_FALSE(test::Exists(args[2]));
+    }
 }
 
 std::string Header() {
@@ -462,6 +532,143 @@ TEST_F(Translation, TheGettextUpdateWorkflowGivesWhatMergeGives) {
     LanguageFixture expected = Updated();
     expected.texts = fromGettext;
     EXPECT_EQ(ReadBytes(imported), expected.Build());
+}
+
+// The Python that has polib (the system's, where another one comes first on the PATH).
+std::string PythonWithPolib() {
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+        if (std::system((std::string(python) + " -c 'import polib' >/dev/null 2>&1").c_str()) ==
+            0) {
+            return python;
+        }
+    }
+    return {};
+}
+
+bool HaveTranslateToolkit() {
+    return std::system(
+               "po2csv --version >/dev/null 2>&1 && csv2po --version >/dev/null 2>&1 && "
+               "pofilter --version >/dev/null 2>&1 && pocount --help >/dev/null 2>&1") == 0;
+}
+
+std::string WithoutFolders(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// What a translation team runs on an export: counts, checks, a spreadsheet's round trip, a
+// script's edits and an update, each imported back.
+TEST_F(Translation, FilesOfTranslatorsToolsImport) {
+    const std::string python = PythonWithPolib();
+    // scripts/setup installs them: a missing one fails rather than skips.
+    ASSERT_TRUE(HaveGettext() && HaveTranslateToolkit() && !python.empty())
+        << "gettext, translate-toolkit or python3-polib is not installed";
+    const std::string english = Put("en.bin", kEnglish);
+    const std::string polish = Put("pl.bin", kPolish);
+    // Without SOURCE_DATE_EPOCH the header's date is the language file's last change.
+    const utimbuf leapDay{1709251140, 1709251140};  // 2024-02-29 23:59 UTC
+    ASSERT_EQ(utime(polish.c_str(), &leapDay), 0);
+    const auto po = [&](const std::string& name) { return dir.File(name); };
+    ASSERT_EQ(Start({"export", polish, po("pl.po"), "--format", "po", "--source", english,
+                     "--codepage", "1250"})
+                  .code,
+              0);
+    EXPECT_CONTAINS(AsText(ReadBytes(po("pl.po"))),
+                    "\"POT-Creation-Date: 2024-02-29 23:59+0000\\n\"");
+    const auto importInto = [&](const LanguageFixture& file, const std::string& from,
+                                std::vector<std::string> options = {}) {
+        const std::string target = Put("target.bin", file);
+        std::filesystem::remove(target + ".bak");
+        std::vector<std::string> args = {"import", target,       from,  "--format",
+                                         "po",     "--codepage", "1250"};
+        args.insert(args.end(), options.begin(), options.end());
+        const Outcome r = Start(args);
+        EXPECT_EQ(r.code, 0) << from << ": " << r.err;
+        return TextsOf(ReadBytes(target));
+    };
+
+    // Progress as gettext and translate-toolkit count it.
+    Outcome r = Start({"--statistics", "-o", "/dev/null", po("pl.po")}, "msgfmt");
+    EXPECT_CONTAINS(r.err, "2 translated messages, 2 untranslated messages.");
+    r = Start({"--csv", po("pl.po")}, "pocount");
+    ASSERT_EQ(r.code, 0) << r.err;
+    int translated = -1;
+    int fuzzy = -1;
+    int untranslated = -1;
+    const std::size_t row = r.out.rfind(po("pl.po") + ",");
+    ASSERT_NE(row, std::string::npos) << r.out;
+    EXPECT_EQ(std::sscanf(r.out.c_str() + row + po("pl.po").size() + 1, "%d, %*d, %*d, %d, %*d, %d",
+                          &translated, &fuzzy, &untranslated),
+              3)
+        << r.out;
+    EXPECT_EQ(translated, 2);
+    EXPECT_EQ(fuzzy, 0);
+    EXPECT_EQ(untranslated, 2);
+
+    // pofilter finds no text left unchanged, only the untranslated ones; its file imports.
+    ASSERT_EQ(Start({"--progress=none", po("pl.po"), po("filtered.po")}, "pofilter").code, 0);
+    const std::string filtered = AsText(ReadBytes(po("filtered.po")));
+    EXPECT_CONTAINS(filtered, "(pofilter) untranslated");
+    EXPECT_EQ(filtered.find("(pofilter) unchanged"), std::string::npos) << filtered;
+    EXPECT_EQ(importInto(kPolish, po("filtered.po"), {"--partial"}), kPolish.texts);
+
+    // The spreadsheet round trip: po2csv, a translation typed in, csv2po -t with the export as
+    // the template, which gives back the contexts.
+    ASSERT_EQ(Start({"--progress=none", po("pl.po"), po("pl.csv")}, "po2csv").code, 0);
+    std::string csv = AsText(ReadBytes(po("pl.csv")));
+    EXPECT_CONTAINS(csv, "\"pl.bin:2\",\"Options\",\"\"");
+    csv.replace(csv.find("\"Options\",\"\""), 12, "\"Options\",\"Opcje\"");
+    Put("edited.csv", Bytes(csv));
+    ASSERT_EQ(
+        Start({"--progress=none", "-t", po("pl.po"), po("edited.csv"), po("back.po")}, "csv2po")
+            .code,
+        0);
+    EXPECT_EQ(importInto(kEnglish, po("back.po")),
+              (std::vector<std::string>{"Startuj", "Opcje", "Wyjd\x9f", "OK"}));
+    // Without the template the contexts are gone: refused, saying why.
+    ASSERT_EQ(Start({"--progress=none", po("edited.csv"), po("bare.po")}, "csv2po").code, 0);
+    r = Start({"import", Put("bare.bin", kEnglish), po("bare.po"), "--format", "po"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err, "without msgctxt");
+
+    // msgattrib's untranslated messages, translated by a polib script.
+    ASSERT_EQ(Start({"--untranslated", "-o", po("todo.po"), po("pl.po")}, "msgattrib").code, 0);
+    const std::string script =
+        "import polib, sys\n"
+        "p = polib.pofile(sys.argv[1])\n"
+        "for e in p:\n"
+        "    e.msgstr = 'PL ' + e.msgid\n"
+        "p.save(sys.argv[2])\n";
+    Put("fill.py", Bytes(script));
+    ASSERT_EQ(Start({po("fill.py"), po("todo.po"), po("done.po")}, python).code, 0);
+    EXPECT_EQ(importInto(kPolish, po("done.po"), {"--partial"}),
+              (std::vector<std::string>{"Startuj", "PL Options", "Wyjd\x9f", "PL OK"}));
+    // msgcat of the two, the later file's translations winning where both have one.
+    ASSERT_EQ(
+        Start({"--use-first", "-o", po("catted.po"), po("done.po"), po("pl.po")}, "msgcat").code,
+        0);
+    EXPECT_EQ(importInto(kEnglish, po("catted.po")),
+              (std::vector<std::string>{"Startuj", "PL Options", "Wyjd\x9f", "PL OK"}));
+
+    // A game update: msgmerge --previous keeps the old msgid of a reworded entry, which
+    // comes back fuzzy.
+    LanguageFixture updated =
+        FileOf({0x10, 0x20, 0x30, 0x40, 0x50}, {"Start", "Options", "Quit game", "OK", "Credits"});
+    const std::string newOriginal = Put("new/en.bin", updated);
+    ASSERT_EQ(
+        Start({"export", newOriginal, po("new.pot"), "--format", "pot", "--codepage", "1250"}).code,
+        0);
+    const std::string pot = AsText(ReadBytes(po("new.pot")));
+    EXPECT_CONTAINS(pot, "\"POT-Creation-Date: ");
+    EXPECT_CONTAINS(pot, "#: " + WithoutFolders(newOriginal) + ":5\nmsgctxt \"50\"\n");
+    ASSERT_EQ(
+        Start({"-q", "--previous", "-o", po("merged.po"), po("pl.po"), po("new.pot")}, "msgmerge")
+            .code,
+        0);
+    EXPECT_CONTAINS(AsText(ReadBytes(po("merged.po"))), "#| msgid \"Quit\"\n");
+    EXPECT_EQ(importInto(updated, po("merged.po")),
+              (std::vector<std::string>{"Startuj", "Options", "Quit game", "OK", "Credits"}));
+    EXPECT_EQ(importInto(updated, po("merged.po"), {"--fuzzy"}),
+              (std::vector<std::string>{"Startuj", "Options", "Wyjd\x9f", "OK", "Credits"}));
 }
 #endif
 

@@ -1,17 +1,24 @@
 #include "tools/lexinor_cli/po_commands.h"
 
+#include <sys/stat.h>
+
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/language_diff.h"
-#include "tools/cli_common/tsv_escape.h"
 #include "exchange/po_exchange.h"
 #include "lexinor_version.h"
 #include "platform/code_page.h"
 #include "platform/file_functions.h"
+#include "platform/path.h"
+#include "tools/cli_common/tsv_escape.h"
 
 using common::cli::EscapeTsvField;
 using common::ContentSink;
@@ -101,6 +108,37 @@ std::string ConversionProblem(const ConvertResult& r, unsigned codePage) {
            std::to_string(codePage);
 }
 
+// The header's POT-Creation-Date: SOURCE_DATE_EPOCH when set, so that a build of the same
+// files gives the same bytes, else the language file's last change; in UTC.
+std::string CreationDate(const std::string& file) {
+    std::time_t when = 0;
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    long long seconds = 0;
+    if (epoch != nullptr && *epoch != '\0' &&
+        std::from_chars(epoch, epoch + std::strlen(epoch), seconds).ptr ==
+            epoch + std::strlen(epoch) &&
+        seconds >= 0) {
+        when = static_cast<std::time_t>(seconds);
+    } else {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0) {
+            when = st.st_mtime;
+        }
+    }
+    const std::tm* utc = std::gmtime(&when);
+    if (utc == nullptr) {
+        return "1970-01-01 00:00+0000";
+    }
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M+0000", utc);
+    return text;
+}
+
+// The name of the file without its folders, for the messages' references.
+std::string FileNameOf(const std::string& path) {
+    return path.substr(common::FolderOf(path).size());
+}
+
 }  // namespace
 
 std::shared_ptr<PoOptions> AddPoOptions(CLI::App& exportCommand, CLI::App& importCommand) {
@@ -115,6 +153,9 @@ std::shared_ptr<PoOptions> AddPoOptions(CLI::App& exportCommand, CLI::App& impor
         ->type_name("ORIGINAL");
     exportCommand.add_option("--language", options->language, "po and pot: the header's Language")
         ->type_name("L");
+    exportCommand.add_flag("--keep-identical", options->keepIdentical,
+                           "po with --source: a text equal to its source is its msgstr too "
+                           "(otherwise the msgstr is empty: not translated yet)");
     importCommand.add_option("--format", options->format, "text (the default) or po")
         ->check(CLI::IsMember({"text", "po"}));
     importCommand.add_flag("--fuzzy", options->fuzzy, "po: take fuzzy messages too");
@@ -160,6 +201,9 @@ std::shared_ptr<PoOptions> AddPoOptions(CLI::App& exportCommand, CLI::App& impor
         if (!options->Chosen() && (!options->source.empty() || !options->language.empty())) {
             throw CLI::ValidationError("--source and --language", "need --format po or pot");
         }
+        if (options->keepIdentical && (options->format != "po" || options->source.empty())) {
+            throw CLI::ValidationError("--keep-identical", "needs --format po and --source");
+        }
     });
     importCommand.parse_complete_callback([options, check, command = &importCommand] {
         check(command, options->importCodePage);
@@ -179,7 +223,10 @@ int ExportPo(Session& session, const GlobalOptions& global, const std::string& f
     PoExportRequest request;
     request.pot = options.format == "pot";
     request.codePage = codePage;
-    request.header = {std::string("Lexinor ") + LEXINOR_VERSION_STRING, options.language};
+    request.header = {std::string("Lexinor ") + LEXINOR_VERSION_STRING, options.language,
+                      CreationDate(file)};
+    request.referenceFile = FileNameOf(file);
+    request.emptyWhereSource = !options.keepIdentical;
 
     // The sources are views into the original's texts, which stay until the export is written.
     std::vector<std::optional<std::string_view>> sources;

@@ -13,6 +13,7 @@ struct PoOptions {
     std::string source;           // export: ORIGINAL, whose texts become the msgids
     std::string language;         // export: the header's Language
     bool fuzzy = false;           // import: fuzzy messages too
+    bool keepIdentical = false;   // export: a text equal to its source stays in its msgstr
     // Shared with the text exchange's own options where it has them.
     CLI::Option* exportCodePage = nullptr;
     CLI::Option* importCodePage = nullptr;
