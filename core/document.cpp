@@ -106,17 +106,11 @@ std::vector<uint8_t> LanguageDocument::ReadLabels() const {
     return bytes;
 }
 
-BuildResult LanguageDocument::BuildImage(const EntryTextSource& textOf, const CharTable* table,
-                                         std::vector<uint8_t>& image) {
-    return BuildLanguageImageFrom(fileBytes, textOf, image,
-                                  table != nullptr ? &table->shownToFile : nullptr);
-}
-
 SaveOutcome LanguageDocument::Save(const EntryTextSource& textOf, const CharTable* table) {
     SaveOutcome outcome;
     try {
-        std::vector<uint8_t> image;
-        const BuildResult built = BuildImage(textOf, table, image);
+        LanguageImageWriter writer;
+        const BuildResult built = writer.Prepare(fileBytes, textOf);
         if (built == BuildResult::NoEntries) {
             outcome.kind = SaveKind::NoEntries;
             return outcome;
@@ -125,9 +119,20 @@ SaveOutcome LanguageDocument::Save(const EntryTextSource& textOf, const CharTabl
             outcome.kind = SaveKind::OffsetOutside;
             return outcome;
         }
-        // The previous file becomes the backup only once the new one is safely in its place; a
-        // failed save leaves both the file and the older backup as they were.
-        outcome.replace = ReplaceFileContents(path, image, ReplaceOptions{.keepBackup = true});
+        // Written as it is made, never held whole. The previous file becomes the backup only
+        // once the new one is safely in its place; a failed save leaves both the file and the
+        // older backup as they were.
+        const std::array<uint8_t, 256>* poolMap = table != nullptr ? &table->shownToFile : nullptr;
+        outcome.replace = ReplaceFileContents(
+            path,
+            [&writer, poolMap](common::ContentSink& sink) {
+                writer.Write([&sink](std::span<const uint8_t> piece) { sink.Append(piece); },
+                             poolMap);
+                return true;
+            },
+            ReplaceOptions{.keepBackup = true});
+        // The texts now sit where the new table says, as the next save expects them.
+        writer.KeepTextOffsets(fileBytes);
     } catch (const std::exception&) {
         outcome.kind = SaveKind::NoRoom;
         return outcome;
@@ -159,6 +164,13 @@ void DocumentRows::SetCellTexts(int column, std::span<const CellText> cells) {
         if (!HasRow(cell.row)) {
             continue;
         }
+        if (!kept_.empty()) {
+            // Texts set one by one after kept ones: the kept ones are copied first.
+            std::vector<CellText> kept;
+            kept.swap(kept_);
+            changeOf_.clear();
+            SetCellTexts(kColumnValue, kept);
+        }
         if (changeOf_.empty()) {
             changeOf_.assign(static_cast<std::size_t>(rowCount_), 0);
         }
@@ -170,8 +182,24 @@ void DocumentRows::SetCellTexts(int column, std::span<const CellText> cells) {
     }
 }
 
+void DocumentRows::KeepTexts(std::vector<CellText> cells) {
+    changed_.clear();
+    setTexts_.clear();
+    changeOf_.assign(static_cast<std::size_t>(rowCount_), 0);
+    kept_ = std::move(cells);
+    for (std::size_t k = 0; k < kept_.size(); ++k) {
+        if (HasRow(kept_[k].row)) {
+            changeOf_[static_cast<std::size_t>(kept_[k].row)] = static_cast<uint32_t>(k + 1);
+        }
+    }
+}
+
 void DocumentRows::ValueOf(uint32_t entry, std::string& text) const {
     if (!changeOf_.empty() && entry < changeOf_.size() && changeOf_[entry] != 0) {
+        if (!kept_.empty()) {
+            text.assign(kept_[changeOf_[entry] - 1].Text());
+            return;
+        }
         const SetText& set = changed_[changeOf_[entry] - 1];
         text.assign(setTexts_, set.offset, set.length);
         return;

@@ -73,12 +73,10 @@ struct LanguageDocument {
     // Labels.bin whole; empty when it cannot be read. Throws std::bad_alloc without room.
     [[nodiscard]] std::vector<uint8_t> ReadLabels() const;
 
-    // Builds the file a save writes, entry i's shown text given by textOf, translated back
-    // through the table when one is given. The document's bytes take the new text positions.
-    [[nodiscard]] BuildResult BuildImage(const EntryTextSource& textOf, const CharTable* table,
-                                         std::vector<uint8_t>& image);
-    // Builds the image and puts it in the document's place, the old file kept as the backup
-    // only once the new one is safely there.
+    // Writes the file a save makes in the document's place, entry i's shown text given by
+    // textOf (asked twice for each entry) and translated back through the table when one is
+    // given; the old file is kept as the backup only once the new one is safely there. The
+    // document's bytes then take the new text positions.
     [[nodiscard]] SaveOutcome Save(const EntryTextSource& textOf, const CharTable* table);
 };
 
@@ -106,11 +104,14 @@ public:
     void SetRedraw(bool) override {}
     void AutoSizeColumns() override {}
 
+    // Sets the Value cells as SetCellTexts does but keeps the texts where they are: what they
+    // point into must outlive the rows. Replaces any texts set before.
+    void KeepTexts(std::vector<CellText> cells);
+
     // Entry i's text into text: the one set on its row, else the document's through the table.
     void ValueOf(uint32_t entry, std::string& text) const;
     // The entry's label name, or nullopt where it shows its hash.
     [[nodiscard]] std::optional<std::string_view> LabelOf(uint32_t entry) const;
-    [[nodiscard]] bool Changed() const { return !changed_.empty(); }
 
 private:
     [[nodiscard]] bool HasRow(int row) const { return row >= 0 && row < rowCount_; }
@@ -129,6 +130,8 @@ private:
     std::vector<SetText> changed_;
     std::vector<uint32_t> changeOf_;  // per entry: 1 + index into changed_, 0 for none
     std::string setTexts_;
+    // Texts kept where they are: changeOf_ then holds 1 + index into kept_.
+    std::vector<CellText> kept_;
 };
 
 }  // namespace lexinor

@@ -11,6 +11,15 @@ using common::ByteReader;
 using common::PutU32;
 
 namespace lexinor {
+namespace {
+
+template <typename T>
+void Release(std::vector<T>& items) {
+    std::vector<T>().swap(items);
+}
+
+}  // namespace
+
 
 std::string_view MessageKeyOf(LanguageFileCheck check) {
     switch (check) {
@@ -116,13 +125,14 @@ BuildResult BuildLanguageImage(std::vector<uint8_t>& fileBytes, std::span<const 
     return BuildLanguageImageFrom(fileBytes, textOf, image, poolMap);
 }
 
-BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes, const EntryTextSource& textOf,
-                                 std::vector<uint8_t>& image,
-                                 const std::array<uint8_t, 256>* poolMap) {
+BuildResult LanguageImageWriter::Prepare(std::span<const uint8_t> fileBytes,
+                                         const EntryTextSource& textOf) {
+    fileBytes_ = fileBytes;
+    textOf_ = &textOf;
+    sizes_.clear();
     const LanguageFileHeader header = ReadLanguageHeader(fileBytes);
     const LanguagePositions pos = PositionsOf(header);
     const uint32_t count = header.entryCount;
-    std::string text;
     if (count == 0) {
         return BuildResult::NoEntries;
     }
@@ -130,79 +140,134 @@ BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes, const Entry
     if (pos.poolPos > fileBytes.size()) {
         return BuildResult::OffsetOutside;
     }
-
-    std::vector<uint32_t> sizes(count);
+    sizes_.resize(count);
+    std::string text;
     uint64_t poolSize = 0;
     for (uint32_t i = 0; i < count; ++i) {
         textOf(i, text);
         // Beyond 4 GB the pool's end is refused below in any case.
-        sizes[i] = static_cast<uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX - 1));
-        poolSize += uint64_t{sizes[i]} + 1;
+        sizes_[i] = static_cast<uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX - 1));
+        poolSize += uint64_t{sizes_[i]} + 1;
     }
     // The pool's end must stay a 32-bit offset (chunkSize).
     if (pos.poolPos + poolSize > UINT32_MAX) {
+        sizes_.clear();
         return BuildResult::OffsetOutside;
     }
+    tablePos_ = pos.tablePos;
+    poolStart_ = static_cast<std::size_t>(pos.poolPos);
+    poolSize_ = static_cast<std::size_t>(poolSize);
+    oldChunk_ = header.chunkSize;
+    trailing_ = oldChunk_ < fileBytes.size()
+                    ? fileBytes.size() - static_cast<std::size_t>(oldChunk_)
+                    : 0;
+    return BuildResult::Built;
+}
 
-    const uint64_t oldChunk = header.chunkSize;
-    const std::size_t trailing =
-        oldChunk < fileBytes.size() ? fileBytes.size() - static_cast<std::size_t>(oldChunk) : 0;
-    const auto poolStart = static_cast<std::size_t>(pos.poolPos);
-    const auto pool = static_cast<std::size_t>(poolSize);
-    const std::size_t trailingAt = poolStart + pool;
-
-    image.assign(trailingAt + trailing, 0);
-    std::copy_n(fileBytes.begin(), poolStart, image.begin());
-    if (trailing > 0) {
-        std::copy(fileBytes.end() - static_cast<std::ptrdiff_t>(trailing), fileBytes.end(),
-                  image.begin() + static_cast<std::ptrdiff_t>(trailingAt));
-    }
+std::vector<uint8_t> LanguageImageWriter::Head() const {
+    // The file up to the pool with every textOffset rewritten; chunkSize as it was.
+    std::vector<uint8_t> head(fileBytes_.begin(),
+                              fileBytes_.begin() + static_cast<std::ptrdiff_t>(poolStart_));
     uint64_t offset = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t field = pos.tablePos + kLanguageEntrySize * uint64_t{i} + 4;
-        if (!PutU32(image, field, static_cast<uint32_t>(offset))) {
-            return BuildResult::OffsetOutside;
-        }
-        offset += uint64_t{sizes[i]} + 1;
+    for (std::size_t i = 0; i < sizes_.size(); ++i) {
+        const uint64_t field = tablePos_ + kLanguageEntrySize * uint64_t{i} + 4;
+        static_cast<void>(PutU32(head, field, static_cast<uint32_t>(offset)));
+        offset += uint64_t{sizes_[i]} + 1;
     }
+    return head;
+}
+
+void LanguageImageWriter::Write(const ImagePieceSink& sink,
+                                const std::array<uint8_t, 256>* poolMap) const {
+    std::vector<uint8_t> head = Head();
     // Trailing data that starts before the pool (a chunkSize inside the header or the table)
     // repeats those bytes as the document keeps them: with the new textOffsets.
-    if (trailing > 0 && oldChunk < poolStart) {
-        const auto from = static_cast<std::ptrdiff_t>(oldChunk);
-        std::copy(image.begin() + from, image.begin() + static_cast<std::ptrdiff_t>(poolStart),
-                  image.begin() + static_cast<std::ptrdiff_t>(trailingAt));
+    std::vector<uint8_t> repeated;
+    if (trailing_ > 0 && oldChunk_ < poolStart_) {
+        repeated.assign(head.begin() + static_cast<std::ptrdiff_t>(oldChunk_), head.end());
     }
-    uint8_t* out = image.data() + poolStart;
-    for (uint32_t i = 0; i < count; ++i) {
-        textOf(i, text);
+    static_cast<void>(PutU32(head, 4, static_cast<uint32_t>(poolStart_ + poolSize_)));
+    sink(head);
+    Release(head);
+
+    // The pool in pieces small enough to stay in the cache on their way out.
+    constexpr std::size_t kPiece = std::size_t{1} << 18;
+    std::vector<uint8_t> piece;
+    piece.reserve(kPiece + 4096);
+    std::string text;
+    const auto flush = [&] {
+        if (poolMap) {
+            for (uint8_t& b : piece) {
+                b = (*poolMap)[b];
+            }
+        }
+        sink(piece);
+        piece.clear();
+    };
+    for (std::size_t i = 0; i < sizes_.size(); ++i) {
+        (*textOf_)(static_cast<uint32_t>(i), text);
         // Each text fills the room its size took, whatever the second answer.
-        std::copy_n(text.begin(), std::min<std::size_t>(text.size(), sizes[i]), out);
-        out += std::size_t{sizes[i]} + 1;
-    }
-    if (poolMap) {
-        for (std::size_t k = 0; k < pool; ++k) {
-            auto& b = image[poolStart + k];
-            b = (*poolMap)[b];
+        const std::size_t size = sizes_[i];
+        const std::size_t copied = std::min(text.size(), size);
+        piece.insert(piece.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(copied));
+        piece.insert(piece.end(), size - copied + 1, 0);
+        if (piece.size() >= kPiece) {
+            flush();
         }
     }
-    if (!PutU32(image, 4, static_cast<uint32_t>(pos.poolPos + poolSize))) {
-        return BuildResult::OffsetOutside;
+    if (!piece.empty()) {
+        flush();
     }
+
+    if (trailing_ > 0) {
+        const std::size_t from =
+            repeated.empty() ? static_cast<std::size_t>(oldChunk_) : poolStart_;
+        if (!repeated.empty()) {
+            sink(repeated);
+        }
+        sink(fileBytes_.subspan(from));
+    }
+}
+
+std::size_t LanguageImageWriter::Size() const { return poolStart_ + poolSize_ + trailing_; }
+
+void LanguageImageWriter::KeepTextOffsets(std::vector<uint8_t>& fileBytes) const {
+    const std::vector<uint8_t> head = Head();
+    std::copy(head.begin() + static_cast<std::ptrdiff_t>(tablePos_), head.end(),
+              fileBytes.begin() + static_cast<std::ptrdiff_t>(tablePos_));
+}
+
+BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes, const EntryTextSource& textOf,
+                                 std::vector<uint8_t>& image,
+                                 const std::array<uint8_t, 256>* poolMap) {
+    LanguageImageWriter writer;
+    const BuildResult built = writer.Prepare(fileBytes, textOf);
+    if (built != BuildResult::Built) {
+        return built;
+    }
+    image.clear();
+    image.reserve(writer.Size());
+    writer.Write([&image](std::span<const uint8_t> piece) {
+        image.insert(image.end(), piece.begin(), piece.end());
+    }, poolMap);
     return BuildResult::Built;
 }
 
 BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes, const EntryTextSource& textOf,
                                    std::vector<uint8_t>& image,
                                    const std::array<uint8_t, 256>* poolMap) {
-    const BuildResult built = BuildLanguageImageOf(fileBytes, textOf, image, poolMap);
-    if (built == BuildResult::Built) {
-        // The document keeps the new textOffsets: the table as the image holds it.
-        const LanguagePositions pos = PositionsOf(ReadLanguageHeader(fileBytes));
-        const auto tableStart = static_cast<std::ptrdiff_t>(pos.tablePos);
-        const auto tableEnd = static_cast<std::ptrdiff_t>(pos.poolPos);
-        std::copy(image.begin() + tableStart, image.begin() + tableEnd,
-                  fileBytes.begin() + tableStart);
+    LanguageImageWriter writer;
+    const BuildResult built = writer.Prepare(fileBytes, textOf);
+    if (built != BuildResult::Built) {
+        return built;
     }
+    image.clear();
+    image.reserve(writer.Size());
+    writer.Write([&image](std::span<const uint8_t> piece) {
+        image.insert(image.end(), piece.begin(), piece.end());
+    }, poolMap);
+    // The document keeps the new textOffsets: the table as the image holds it.
+    writer.KeepTextOffsets(fileBytes);
     return built;
 }
 

@@ -134,6 +134,35 @@ using EntryTextSource = std::function<void(uint32_t entry, std::string& text)>;
                                                  std::vector<uint8_t>& image,
                                                  const std::array<uint8_t, 256>* poolMap = nullptr);
 
+// The image of a save, handed on piece by piece instead of held whole: Prepare asks every
+// text's size once and makes the tests BuildLanguageImageOf makes; Write then gives, in order,
+// exactly the bytes BuildLanguageImageOf builds. The bytes and textOf must stay valid and give
+// the same between the two.
+using ImagePieceSink = std::function<void(std::span<const uint8_t> piece)>;
+class LanguageImageWriter {
+public:
+    [[nodiscard]] BuildResult Prepare(std::span<const uint8_t> fileBytes,
+                                      const EntryTextSource& textOf);
+    // After a Prepare that gave Built.
+    void Write(const ImagePieceSink& sink, const std::array<uint8_t, 256>* poolMap) const;
+    [[nodiscard]] std::size_t Size() const;
+    // Puts the new textOffsets into bytes laid out as the prepared ones, as a document keeps
+    // them after a save.
+    void KeepTextOffsets(std::vector<uint8_t>& fileBytes) const;
+
+private:
+    [[nodiscard]] std::vector<uint8_t> Head() const;
+
+    std::span<const uint8_t> fileBytes_;
+    const EntryTextSource* textOf_ = nullptr;
+    std::vector<uint32_t> sizes_;
+    uint64_t tablePos_ = 0;
+    std::size_t poolStart_ = 0;
+    std::size_t poolSize_ = 0;
+    uint64_t oldChunk_ = 0;
+    std::size_t trailing_ = 0;
+};
+
 // Cuts the bytes of an accepted file down to what building an image takes from them: the
 // bytes before poolPos, then the trailing data, with chunkSize pointing at it. An image built
 // from the result equals, byte for byte, one built from the whole file for any texts. The

@@ -43,7 +43,8 @@ int Info(Session& session, const std::string& path) {
 }
 
 int Set(Session& session, const std::string& path, const std::string& id, const std::string& text) {
-    if (!session.Open(path)) {
+    // Nothing of set shows a label.
+    if (!session.Open(path, Session::Labels::Skip)) {
         return kExitFailed;
     }
     DocumentRows& rows = session.rows();

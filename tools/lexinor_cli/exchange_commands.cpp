@@ -340,7 +340,8 @@ void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& enco
 }
 
 int Import(Session& session, const ImportArguments& a) {
-    if (!session.Open(a.file)) {
+    // Only the dry run's listing shows labels.
+    if (!session.Open(a.file, a.dryRun ? Session::Labels::Read : Session::Labels::Skip)) {
         return kExitFailed;
     }
     const std::string inName = a.in == "-" ? std::string("standard input") : a.in;
@@ -409,25 +410,23 @@ int Import(Session& session, const ImportArguments& a) {
         Say("No text changed; " + a.file + " was not saved.");
         return kExitOk;
     }
-    ApplyTextImport(session.rows(), plan);
     Say(ImportSummary(session, plan.changes.size(), plan.rowsNotUsed));
-    // The plan's texts are views into the file's text: once they are in the rows, neither is
-    // needed, and the save that follows needs the room.
-    Release(plan.changes);
-    Release(bytes);
+    // The plan's texts are views into the text file's bytes, which stay until the save: the
+    // rows take them as they are rather than a copy of each.
+    session.rows().KeepTexts(std::move(plan.changes));
     return session.Save();
 }
 
-// Whether a save could build the file for the rows, without writing it or changing the
-// document.
+// Whether a save could build the file for the rows, without building it or changing the
+// document: what the image's bytes are does not matter here, only its tests.
 bool CanBuildImage(Session& session) {
-    LanguageDocument& document = session.document();
+    const LanguageDocument& document = session.document();
     const DocumentRows& rows = session.rows();
-    std::vector<uint8_t> image;
-    const BuildResult built = BuildLanguageImageOf(
-        document.fileBytes,
-        [&rows](uint32_t entry, std::string& text) { rows.ValueOf(entry, text); }, image,
-        session.table() != nullptr ? &session.table()->shownToFile : nullptr);
+    const EntryTextSource textOf = [&rows](uint32_t entry, std::string& text) {
+        rows.ValueOf(entry, text);
+    };
+    LanguageImageWriter writer;
+    const BuildResult built = writer.Prepare(document.fileBytes, textOf);
     if (built == BuildResult::Built) {
         return true;
     }

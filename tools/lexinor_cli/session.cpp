@@ -64,7 +64,7 @@ bool Session::Read(const std::string& path) {
     return false;
 }
 
-bool Session::Open(const std::string& path) {
+bool Session::Open(const std::string& path, Labels labels) {
     if (path.empty()) {
         // The editor's open takes no file then, and its status bar says what it said before.
         Complain(FileError(path, ReadProblem(path), readyText_));
@@ -73,7 +73,7 @@ bool Session::Open(const std::string& path) {
     if (!Read(path)) {
         return false;
     }
-    if (document_.HasLabels()) {
+    if (labels == Labels::Read && document_.HasLabels()) {
         try {
             labels_ = document_.ReadLabels();
         } catch (const std::exception&) {

@@ -21,8 +21,10 @@ public:
     [[nodiscard]] bool Configure(const GlobalOptions& options);
 
     // Reads and tests the file as the editor's open does and gives its texts as rows; false
-    // with a message naming the file and the cause when it is refused.
-    [[nodiscard]] bool Open(const std::string& path);
+    // with a message naming the file and the cause when it is refused. Without labels, the
+    // Label cells show the hashes.
+    enum class Labels { Read, Skip };
+    [[nodiscard]] bool Open(const std::string& path, Labels labels = Labels::Read);
 
     // Reads and tests the file as Open does, without its rows or labels.
     [[nodiscard]] bool Read(const std::string& path);
