@@ -1,6 +1,6 @@
 #pragma once
 // The comparison behind a column sort of the entry list, shared by the Win32 list and the
-// headless table model so that both order rows alike.
+// tests' table model so that both order rows alike.
 
 #include <cstddef>
 #include <cstdint>

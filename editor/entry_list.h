@@ -1,7 +1,7 @@
 #pragma once
 // The entry list: rows of three cells (ID, Label, Value) plus one item data value each.
 // While a document is open this is where its texts live. Implemented over SysListView32
-// (editor/win32) and as a table model (headless); both behave the same.
+// (editor/win32) and as a table model (tests/support); both behave the same.
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the entry list as data: three cells and one item data value per row, with the
 // column sort and its renumbering. Both the Win32 list (which only displays these rows) and the
-// headless table model keep their rows here, so both behave alike by construction.
+// tests' table model keep their rows here, so both behave alike by construction.
 //
 // Built to hold a whole big language file compactly: the cells' bytes live in large shared
 // blocks, a row is a pointer and three lengths, and the rows sit in a chunked sequence that

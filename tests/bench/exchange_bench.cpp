@@ -15,7 +15,7 @@
 #include "exchange/find.h"
 #include "exchange/text_exchange.h"
 #include "exchange/text_import.h"
-#include "headless/table_entry_list.h"
+#include "tests/support/table_entry_list.h"
 #include "platform/file_functions.h"
 #include "tests/bench/bench_temp.h"
 

@@ -11,7 +11,7 @@
 
 #include "exchange/text_exchange.h"
 #include "exchange/text_import.h"
-#include "headless/table_entry_list.h"
+#include "tests/support/table_entry_list.h"
 
 namespace {
 

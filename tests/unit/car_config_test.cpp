@@ -5,7 +5,7 @@
 #include <sstream>
 #include <streambuf>
 
-#include "headless/scripted_dialogs.h"
+#include "tests/support/scripted_dialogs.h"
 #include "installer/jdlz.h"
 #include "tests/unit/installer_fixture.h"
 #include "tests/unit/large_file.h"

@@ -9,10 +9,10 @@
 #include "editor/dispatcher.h"
 #include "editor/editor.h"
 #include "editor/ini_file.h"
-#include "headless/recording_status_bar.h"
-#include "headless/recording_window.h"
-#include "headless/scripted_dialogs.h"
-#include "headless/table_entry_list.h"
+#include "tests/support/recording_status_bar.h"
+#include "tests/support/recording_window.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/table_entry_list.h"
 #include "tests/unit/test_files.h"
 
 namespace lexinor::test {

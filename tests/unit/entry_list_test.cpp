@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editor/compare_rows.h"
-#include "headless/table_entry_list.h"
+#include "tests/support/table_entry_list.h"
 
 namespace lexinor {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "exchange/text_exchange.h"
-#include "headless/table_entry_list.h"
+#include "tests/support/table_entry_list.h"
 
 namespace lexinor {
 namespace {

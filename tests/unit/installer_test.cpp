@@ -5,8 +5,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "headless/scripted_dialogs.h"
-#include "headless/scripted_folder_dialog.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/scripted_folder_dialog.h"
 #include "installer/expand_file.h"
 #include "installer/undo_journal.h"
 #include "platform/file_functions.h"

@@ -10,7 +10,7 @@
 
 #include "exchange/po_exchange.h"
 #include "exchange/po_file.h"
-#include "headless/table_entry_list.h"
+#include "tests/support/table_entry_list.h"
 #include "tests/unit/test_files.h"
 
 namespace lexinor {

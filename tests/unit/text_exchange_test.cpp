@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/language_file.h"
-#include "headless/table_entry_list.h"
+#include "tests/support/table_entry_list.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/import_cases.h"
 #include "tests/unit/language_fixture.h"

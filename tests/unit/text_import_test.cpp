@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "headless/table_entry_list.h"
+#include "tests/support/table_entry_list.h"
 #include "tests/unit/test_files.h"
 
 namespace lexinor {

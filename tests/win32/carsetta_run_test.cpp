@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "headless/scripted_dialogs.h"
-#include "headless/scripted_folder_dialog.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/scripted_folder_dialog.h"
 #include "installer/car_config.h"
 #include "installer/undo_journal.h"
 #include "tests/unit/installer_fixture.h"

@@ -17,8 +17,8 @@
 
 #include "common/win32/file_dialogs.h"
 #include "common/win32/messages.h"
-#include "headless/scripted_dialogs.h"
-#include "headless/scripted_folder_dialog.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/scripted_folder_dialog.h"
 #include "installer/expand_file.h"
 #include "installer/installer.h"
 #include "installer/win32/folder_dialog.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "headless/scripted_dialogs.h"
-#include "headless/scripted_folder_dialog.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/scripted_folder_dialog.h"
 #include "installer/car_config.h"
 #include "installer/expand_file.h"
 #include "installer/installer.h"

@@ -1,6 +1,6 @@
 // lexinor-cli: the editor's own operations for translators' scripts. It starts like the
 // editor from its own folder (config.ini and lang.ini beside the executable), drives the same
-// core through the headless seams, and reports with the same UI texts.
+// document core, and reports with the same UI texts.
 #include <clocale>
 #include <exception>
 #include <memory>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "editor/win32/entry_list_view.h"
-#include "headless/table_entry_list.h"
+#include "tests/support/table_entry_list.h"
 #include "tests/win32/lexinor/host_window.h"
 
 namespace lexinor {

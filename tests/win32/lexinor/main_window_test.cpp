@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "editor/win32/main_window.h"
-#include "headless/scripted_dialogs.h"
-#include "headless/table_entry_list.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/table_entry_list.h"
 #include "resources/lexinor/resource_ids.h"
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/test_files.h"

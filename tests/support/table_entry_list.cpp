@@ -1,4 +1,4 @@
-#include "headless/table_entry_list.h"
+#include "tests/support/table_entry_list.h"
 
 namespace lexinor {
 
