@@ -1,5 +1,6 @@
 #include "core/document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <new>
@@ -28,6 +29,7 @@ std::string_view MessageKeyOf(SaveKind kind) {
             return "Error_ProcFailedOffset";
         case SaveKind::WriteFailed:
         case SaveKind::NoRoom:
+        case SaveKind::TooLarge:
             break;
     }
     return "Error_SaveFailed";
@@ -44,6 +46,25 @@ void ShownTextOf(std::string_view fileText, const CharTable* table, std::string&
     if (table != nullptr) {
         MapFileToShown(*table, shown);
     }
+}
+
+uint64_t ListedTextBound(uint64_t fileSize) {
+    return std::min<uint64_t>(std::max(4 * fileSize, kMinListedTextBound), kMaxWholeFileSize);
+}
+
+bool ListedTextsWithin(std::span<const uint8_t> fileBytes, uint64_t bound) {
+    const LanguageFileView view(fileBytes);
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < view.EntryCount(); ++i) {
+        // Each text ends at the next zero byte: one byte past the bound is enough to know.
+        const std::size_t room = static_cast<std::size_t>(std::min<uint64_t>(bound - total + 1, SIZE_MAX));
+        const auto entry = view.Entry(i);
+        total += TextAt(fileBytes, static_cast<uint32_t>(view.PoolPos() + entry.textOffset), room).size();
+        if (total > bound) {
+            return false;
+        }
+    }
+    return true;
 }
 
 LanguageFileCheck LanguageDocument::Read(const std::string& filePath) {
@@ -70,6 +91,18 @@ LanguageFileCheck LanguageDocument::Read(const std::string& filePath) {
         const LanguageFileCheck check = CheckLanguageFile(bytes);
         if (check != LanguageFileCheck::Accepted) {
             return check;
+        }
+        // Nor may a save of these texts pass the bound of a whole file.
+        const LanguageFileHeader read = ReadLanguageHeader(bytes);
+        const uint64_t trailing =
+            read.chunkSize < bytes.size() ? bytes.size() - read.chunkSize : 0;
+        const uint64_t fixed = PositionsOf(read).poolPos + read.entryCount + trailing;
+        const uint64_t bound =
+            fixed >= kMaxWholeFileSize
+                ? 0
+                : std::min(ListedTextBound(bytes.size()), kMaxWholeFileSize - fixed);
+        if (!ListedTextsWithin(bytes, bound)) {
+            return LanguageFileCheck::InvalidSize;
         }
         path = filePath;
         fileBytes = std::move(bytes);
@@ -117,6 +150,11 @@ SaveOutcome LanguageDocument::Save(const EntryTextSource& textOf, const CharTabl
         }
         if (built == BuildResult::OffsetOutside) {
             outcome.kind = SaveKind::OffsetOutside;
+            return outcome;
+        }
+        if (writer.Size() > kMaxWholeFileSize ||
+            writer.Size() - writer.FixedSize() > ListedTextBound(fileSize)) {
+            outcome.kind = SaveKind::TooLarge;
             return outcome;
         }
         // Written as it is made, never held whole. The previous file becomes the backup only

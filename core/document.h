@@ -35,6 +35,7 @@ enum class SaveKind {
     OffsetOutside,       // Error_ProcFailedOffset: an entry's textOffset lies outside the file
     WriteFailed,         // Error_SaveFailed: the file is as it was; replace says why
     NoRoom,              // Error_SaveFailed: no room for the image; nothing was written
+    TooLarge,            // Error_SaveFailed: the texts pass ListedTextBound or the file 2 GB
 };
 
 struct SaveOutcome {
@@ -48,6 +49,16 @@ struct SaveOutcome {
 // The UI text key of a save's outcome.
 [[nodiscard]] std::string_view MessageKeyOf(SaveKind kind);
 
+// The most text an open lists: the larger of four times the file and 256 MiB, so that entries
+// sharing one text cannot make a small file list gigabytes; a saved file stays below 2 GB in
+// any case.
+inline constexpr uint64_t kMinListedTextBound = uint64_t{256} << 20;
+[[nodiscard]] uint64_t ListedTextBound(uint64_t fileSize);
+
+// Whether the texts the entries list, each listed copy counted, stay within bound: the sum
+// is given up as soon as it passes the bound, so a hostile file costs at most that much.
+[[nodiscard]] bool ListedTextsWithin(std::span<const uint8_t> fileBytes, uint64_t bound);
+
 struct LanguageDocument {
     std::string path;
     // The file as read; a caller that has taken the texts out may cut it down to what a save
@@ -59,8 +70,9 @@ struct LanguageDocument {
     uint64_t poolPos = 0;
     OpenFileFunctions openFunctions;
 
-    // Tests the header before reading the file whole, then the whole file; on Accepted the
-    // bytes, header and positions are the file's. Runs out of room as InvalidSize.
+    // Tests the header before reading the file whole, then the whole file and the texts it
+    // would list (ListedTextBound); on Accepted the bytes, header and positions are the
+    // file's. Runs out of room as InvalidSize.
     [[nodiscard]] LanguageFileCheck Read(const std::string& filePath);
     void Clear();
 

@@ -146,6 +146,9 @@ public:
     // After a Prepare that gave Built.
     void Write(const ImagePieceSink& sink, const std::array<uint8_t, 256>* poolMap) const;
     [[nodiscard]] std::size_t Size() const;
+    // What of Size is not the texts: the bytes before the pool, the texts' zero bytes and the
+    // trailing data.
+    [[nodiscard]] std::size_t FixedSize() const { return poolStart_ + sizes_.size() + trailing_; }
     // Puts the new textOffsets into bytes laid out as the prepared ones, as a document keeps
     // them after a save.
     void KeepTextOffsets(std::vector<uint8_t>& fileBytes) const;

@@ -212,6 +212,26 @@ TEST_F(LexinorCli, FilesTooLargeToHoldAreRefusedWithTheirUiText) {
     EXPECT_EQ(ReadBytes(file), original);
 }
 
+// 260 KB whose 20,000 entries all point at one 100 KB text would list 2 GB: refused by every
+// command that opens it, before any of it is held, and nothing is written.
+TEST_F(LexinorCli, AFileWhoseSharedTextsWouldExplodeIsRefused) {
+    test::LanguageFixture shared;
+    shared.hashes.assign(20000, 1);
+    shared.texts = {std::string(100 * 1024, 'x')};
+    const std::vector<uint8_t> original = shared.Build();
+    const std::string file = Write("x.bin", original);
+    const std::vector<std::vector<std::string>> commands = {
+        {"set", file, "1", "x"}, {"verify", file}, {"find", file, "x"}, {"export", file, "-"}};
+    for (const auto& args : commands) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, 1) << args[0];
+        EXPECT_CONTAINS(r.err, "text of Error_InvalidSize");
+        EXPECT_EQ(r.out, "") << args[0];
+    }
+    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+}
+
 TEST_F(LexinorCli, ErrorsNameTheFileAndTheSystemsReason) {
 #ifdef _WIN32
     const std::string missing = SystemErrorText(2);  // ERROR_FILE_NOT_FOUND

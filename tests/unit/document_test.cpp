@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/document.h"
 #include "core/language_file.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/large_file.h"
 
+using common::FileExists;
 using common::FileHead;
 using common::ReadFileBytes;
 using common::ReadFileHead;
@@ -182,12 +184,17 @@ TEST(DocumentTest, RefusedFilesLeaveNoDocument) {
     tableBeyondEnd.texts = {"A"};
     auto shortTable = tableBeyondEnd.Build();
     shortTable.resize(30);
+    // 260 KB whose entries all point at one text: 2 GB listed.
+    LanguageFixture shared;
+    shared.hashes.assign(20000, 1);
+    shared.texts = {std::string(100 * 1024, 'x')};
     const std::vector<Case> cases = {
         {"missing file", {}, Ui("Error_InvalidSize")},
         {"other chunk id", otherId.Build(), Ui("Error_NotSupported")},
         {"version 15", oldVersion.Build(), Ui("Error_WrongVersion") + " Tarvo:U, U2, MW!"},
         {"shorter than the header", {0x00, 0x90, 0x03, 0x00, 1, 2}, Ui("Error_InvalidSize")},
         {"entry table past the end", shortTable, Ui("Error_InvalidSize")},
+        {"20,000 entries sharing one 100 KB text", shared.Build(), Ui("Error_InvalidSize")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -211,6 +218,44 @@ TEST(DocumentTest, RefusedFilesLeaveNoDocument) {
         EXPECT_FALSE(f.window.DocumentMenusEnabled());
         EXPECT_FALSE(f.window.ApplyEnabled());
     }
+}
+
+TEST(DocumentTest, ListedTextsCountEachSharedCopyAgainstTheBound) {
+    LanguageFixture f;
+    f.hashes = {1, 2, 3};
+    f.texts = {"0123456789"};  // the other two entries point at it as well
+    const std::vector<uint8_t> bytes = f.Build();
+    EXPECT_TRUE(ListedTextsWithin(bytes, 30));
+    EXPECT_FALSE(ListedTextsWithin(bytes, 29));
+
+    const uint64_t kMiB = uint64_t{1} << 20;
+    const struct {
+        uint64_t fileSize;
+        uint64_t bound;
+    } bounds[] = {{0, 256 * kMiB}, {64 * kMiB, 256 * kMiB}, {100 * kMiB, 400 * kMiB},
+                  {1024 * kMiB, INT32_MAX}};
+    for (const auto& b : bounds) {
+        EXPECT_EQ(ListedTextBound(b.fileSize), b.bound) << b.fileSize;
+    }
+}
+
+// A save never writes texts beyond what an open of the file would list.
+TEST(DocumentTest, ASaveOfTextsPastTheBoundWritesNothing) {
+    TempDir dir;
+    LanguageFixture f;
+    f.hashes = {1, 2};
+    f.texts = {"a", "b"};
+    const std::string path = dir.File("big.bin");
+    WriteBytes(path, f.Build());
+    LanguageDocument document;
+    ASSERT_EQ(document.Read(path), LanguageFileCheck::Accepted);
+    const std::string half((ListedTextBound(document.fileSize) / 2) + 1, 'x');
+    const SaveOutcome saved =
+        document.Save([&half](uint32_t, std::string& text) { text = half; }, nullptr);
+    EXPECT_EQ(saved.kind, SaveKind::TooLarge);
+    EXPECT_EQ(MessageKeyOf(saved.kind), "Error_SaveFailed");
+    EXPECT_EQ(ReadBytes(path), f.Build());
+    EXPECT_FALSE(FileExists(path + ".bak"));
 }
 
 TEST(DocumentTest, CancelledOpenClosesTheDocument) {
