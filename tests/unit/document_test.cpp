@@ -249,7 +249,7 @@ TEST(DocumentTest, ASaveOfTextsPastTheBoundWritesNothing) {
     WriteBytes(path, f.Build());
     LanguageDocument document;
     ASSERT_EQ(document.Read(path), LanguageFileCheck::Accepted);
-    const std::string half((ListedTextBound(document.fileSize) / 2) + 1, 'x');
+    const std::string half(static_cast<std::size_t>(ListedTextBound(document.fileSize) / 2) + 1, 'x');
     const SaveOutcome saved =
         document.Save([&half](uint32_t, std::string& text) { text = half; }, nullptr);
     EXPECT_EQ(saved.kind, SaveKind::TooLarge);
