@@ -51,7 +51,10 @@ wait_exit_without_message() {
             wait "$wine_pid"
             return $?
         fi
-        if visible_titles | grep -qx '""'; then
+        # A message box stays until it is answered; an untitled window that Wine maps for a
+        # moment while a dialog closes is gone on the second look.
+        if visible_titles | grep -qx '""' && sleep 0.6 && kill -0 "$wine_pid" 2>/dev/null &&
+            visible_titles | grep -qx '""'; then
             import -window root "$shots/${session_name//_/-}-failure.png" 2>/dev/null
             echo "a message box appeared" >&2
             return 100
