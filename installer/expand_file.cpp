@@ -1,7 +1,6 @@
 #include "installer/expand_file.h"
 
 #include <array>
-#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -39,7 +38,8 @@ std::string_view ExpandFileResultName(ExpandFileResult result) {
     return "Unknown";
 }
 
-ExpandFileResult ExpandArchiveFile(const std::string& path) {
+ExpandFileResult ExpandArchiveInMemory(const std::string& path, std::string& expanded) {
+    expanded.clear();
     // Judged by its first bytes before anything of its length is read or allocated.
     std::array<uint8_t, kJdlzHeaderSize> head{};
     const std::optional<FileHead> file = ReadFileHead(path, head);
@@ -59,7 +59,6 @@ ExpandFileResult ExpandArchiveFile(const std::string& path) {
     const auto length = static_cast<int32_t>(file->fileSize);
 
     std::vector<uint8_t> archive;
-    std::unique_ptr<uint8_t[]> expanded;
     uint32_t size = 0;
     try {
         archive.resize(static_cast<std::size_t>(length));
@@ -75,26 +74,37 @@ ExpandFileResult ExpandArchiveFile(const std::string& path) {
         if (size == 0) {
             return ExpandFileResult::ExpandFailed;
         }
-        expanded.reset(new (std::nothrow) uint8_t[size]);
+        expanded.resize(size);
     } catch (const std::bad_alloc&) {
+        expanded = std::string();
         return ExpandFileResult::ExpandFailed;
     }
-    if (!expanded || ExpandJdlz(archive, std::span<uint8_t>(expanded.get(), size)) == 0) {
+    if (ExpandJdlz(archive, std::span<uint8_t>(reinterpret_cast<uint8_t*>(expanded.data()),
+                                               size)) == 0) {
+        expanded = std::string();
         return ExpandFileResult::ExpandFailed;
     }
-    archive = {};
+    return ExpandFileResult::Done;
+}
 
+ExpandFileResult WriteExpansion(const std::string& path, const std::string& expanded) {
     // A file that cannot be written (read-only, or held by another program) is left as it is.
     if (!CanOpenForWriting(path)) {
         return ExpandFileResult::CreateFailed;
     }
     // The file system sizes writes in 32 bits; an expansion beyond that cannot be written.
-    if (size > static_cast<uint32_t>(INT32_MAX)) {
+    if (expanded.size() > static_cast<std::size_t>(INT32_MAX)) {
         return ExpandFileResult::WriteFailed;
     }
-    switch (ReplaceFileContents(path, std::span<const uint8_t>(expanded.get(), size)).status) {
+    const auto bytes = std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>(expanded.data()), expanded.size());
+    return ExpansionWriteResult(ReplaceFileContents(path, bytes).status);
+}
+
+ExpandFileResult ExpansionWriteResult(ReplaceStatus status) {
+    switch (status) {
         case ReplaceStatus::Replaced:
-            break;
+            return ExpandFileResult::Done;
         case ReplaceStatus::NotRegularFile:
         case ReplaceStatus::TempCreateFailed:
             return ExpandFileResult::CreateFailed;
@@ -103,7 +113,16 @@ ExpandFileResult ExpandArchiveFile(const std::string& path) {
         case ReplaceStatus::ProducerFailed:  // not with the bytes form
             return ExpandFileResult::WriteFailed;
     }
-    return ExpandFileResult::Done;
+    return ExpandFileResult::WriteFailed;
+}
+
+ExpandFileResult ExpandArchiveFile(const std::string& path) {
+    std::string expanded;
+    const ExpandFileResult result = ExpandArchiveInMemory(path, expanded);
+    if (result != ExpandFileResult::Done) {
+        return result;
+    }
+    return WriteExpansion(path, expanded);
 }
 
 }  // namespace carsetta

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_functions.h"
+
 namespace carsetta {
 
 // Shown to the user as a number when an installation fails, so the values are fixed.
@@ -19,6 +21,15 @@ enum class ExpandFileResult : int {
 };
 
 [[nodiscard]] std::string_view ExpandFileResultName(ExpandFileResult result);
+
+// Reads the file at path and expands it into expanded, changing nothing on disk: Done with the
+// expansion; every other result as ExpandArchiveFile gives it (expanded then empty).
+[[nodiscard]] ExpandFileResult ExpandArchiveInMemory(const std::string& path,
+                                                     std::string& expanded);
+// Writes an expansion back over the file the safe way: Done, CreateFailed or WriteFailed.
+[[nodiscard]] ExpandFileResult WriteExpansion(const std::string& path, const std::string& expanded);
+// The result of a replace of the file as an expansion's write reports it.
+[[nodiscard]] ExpandFileResult ExpansionWriteResult(common::ReplaceStatus status);
 
 // Expands the file at path in place. The expanded bytes go to a temporary file beside it that
 // replaces the file only once complete on disk; on every result but Done the file is unchanged.

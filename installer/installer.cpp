@@ -8,6 +8,7 @@
 #include "installer/expand_file.h"
 #include "installer/undo_journal.h"
 #include "platform/file_functions.h"
+#include "platform/update_lock.h"
 
 using common::CanOpenForWriting;
 using common::FileDialogs;
@@ -34,17 +35,24 @@ std::string FormatCode(int value) {
 
 namespace {
 
-// The whole data file into stream; false when it cannot be read (or held in memory).
-bool ReadDataFile(const std::string& path, std::stringstream& stream) {
-    std::string bytes;
-    if (!ReadWholeFile(path, kMaxWholeFileSize, bytes).ok()) {
-        return false;
-    }
-    stream.str(std::move(bytes));
-    return true;
+// The whole data file; false when it cannot be read (or held in memory).
+bool ReadDataFile(const std::string& path, std::string& bytes) {
+    return ReadWholeFile(path, kMaxWholeFileSize, bytes).ok();
+}
+
+std::span<const uint8_t> BytesOf(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 }  // namespace
+
+std::string LockProblemMessage(const common::UpdateLock& lock, const std::string& dataPath) {
+    if (lock.status() == common::LockStatus::Held) {
+        return "ERROR: File is in use: " + dataPath +
+               "\r\nAnother installation or restore is changing it. Try again when it has ended.";
+    }
+    return "ERROR: Failed to open file: " + dataPath;
+}
 
 void RunInstaller(FolderDialog& folders, FileDialogs& dialogs, Messages& messages) {
     (void)InstallOneCar(folders, dialogs, messages);
@@ -65,8 +73,28 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     InstallReport local;
     InstallReport& found = report != nullptr ? *report : local;
     const std::string dataPath = DataPathOf(folder);
+    // One run at a time reads, changes and writes the data and its journal; a second one
+    // waits, and after the wait stops having changed nothing.
+    const common::UpdateLock lock = common::LockForUpdate(dataPath);
+    if (!lock.ok()) {
+        found.lockRefused = true;
+        messages.ShowMessage(LockProblemMessage(lock, dataPath));
+        return false;
+    }
+    // Expanded in memory only: the expansion reaches the disk in the one write of the data,
+    // with the new record in it when there is one.
+    std::string data;
+    ExpandFileResult expansion = ExpandArchiveInMemory(dataPath, data);
+    const bool expandedNow = expansion == ExpandFileResult::Done;
     // Kept only to be shown when the installation fails.
-    const ExpandFileResult expansion = ExpandArchiveFile(dataPath);
+    found.expansion = expansion;
+    // The expansion is written as it would have been without an install.
+    const auto writeExpansion = [&] {
+        if (expandedNow) {
+            expansion = WriteExpansion(dataPath, data);
+            found.expansion = expansion;
+        }
+    };
 
     if (!CanOpenForWriting(dataPath)) {
         messages.ShowMessage("ERROR: Failed to open file: " + dataPath);
@@ -75,6 +103,7 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     CarRecord& record = found.record;
     const uint32_t offset = readCar(record);
     if (offset == 0) {
+        writeExpansion();
         return false;
     }
     found.recordRead = true;
@@ -82,22 +111,30 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
 
     // The record is patched into the data in memory and the file replaced whole, so that
     // after any failure the slot still holds the old record, never part of each.
-    std::stringstream data(std::ios::in | std::ios::out | std::ios::binary);
-    if (!ReadDataFile(dataPath, data)) {
+    if (!expandedNow && !ReadDataFile(dataPath, data)) {
         messages.ShowMessage("ERROR: Failed to open file: " + dataPath);
         return false;
     }
+    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+    stream.str(std::move(data));
 
     // The record in the slot goes into the journal, safely on disk, before the slot changes.
+    // What the journal was is kept, to be put back when the data cannot be written.
     const std::string journalPath = UndoJournalPath(dataPath);
     std::string journalProblem;
+    bool journalWritten = false;
+    bool journalWasThere = false;
+    UndoJournal before;
     const auto keepInJournal = [&](const CarRecord& present) {
         UndoJournal journal;
         switch (LoadUndoJournal(journalPath, journal)) {
             case JournalLoad::Loaded:
+                journalWasThere = true;
+                break;
             case JournalLoad::Missing:
                 break;
             case JournalLoad::OpenFailed:
+            case JournalLoad::Link:
                 journalProblem = "ERROR: Failed to open file: " + journalPath;
                 return false;
             case JournalLoad::Damaged:
@@ -105,11 +142,13 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
                 journalProblem = "ERROR: Corrupted file: " + journalPath;
                 return false;
         }
+        before = journal;
         switch (NoteInstall(journal, CarSlotAt(offset), present, record)) {
             case JournalNote::Unchanged:
                 return true;
             case JournalNote::Noted:
                 if (SaveUndoJournal(journalPath, journal)) {
+                    journalWritten = true;
                     return true;
                 }
                 break;
@@ -119,15 +158,29 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
         journalProblem = "ERROR: Failed to write file: " + journalPath;
         return false;
     };
-    InstallResult installed = InstallCarRecord(data, offset, record, &found.present, keepInJournal);
+    InstallResult installed =
+        InstallCarRecord(stream, offset, record, &found.present, keepInJournal);
     found.presentRead = installed != InstallResult::SlotNotInData;
+    data = std::move(*stream.rdbuf()).str();
     if (installed == InstallResult::Installed) {
-        const std::string patched = std::move(*data.rdbuf()).str();
-        const auto bytes = std::span<const uint8_t>(
-            reinterpret_cast<const uint8_t*>(patched.data()), patched.size());
-        if (!ReplaceFileContents(dataPath, bytes).ok()) {
+        const common::ReplaceResult written = ReplaceFileContents(dataPath, BytesOf(data));
+        if (!written.ok()) {
+            // No note of an install that did not happen: the journal goes back to what it was.
+            if (journalWritten) {
+                (void)(journalWasThere ? SaveUndoJournal(journalPath, before)
+                                       : common::RemoveFile(journalPath));
+            }
             installed = InstallResult::WriteFailed;
+            if (expandedNow) {
+                // The data are still compressed on disk, as after a failed expansion.
+                expansion = ExpansionWriteResult(written.status);
+                found.expansion = expansion;
+                installed = InstallResult::SlotNotInData;
+                found.presentRead = false;
+            }
         }
+    } else {
+        writeExpansion();
     }
     found.result = installed;
     switch (installed) {

@@ -9,7 +9,9 @@
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "installer/car_config.h"
+#include "installer/expand_file.h"
 #include "installer/folder_dialog.h"
+#include "platform/update_lock.h"
 
 namespace carsetta {
 
@@ -27,6 +29,10 @@ void RunInstaller(FolderDialog& folders, common::FileDialogs& dialogs, common::M
 [[nodiscard]] bool InstallOneCar(FolderDialog& folders, common::FileDialogs& dialogs,
                                  common::Messages& messages);
 
+// The message for a data file whose update lock was not taken.
+[[nodiscard]] std::string LockProblemMessage(const common::UpdateLock& lock,
+                                             const std::string& dataPath);
+
 // Reads the record to install and returns its slot's offset; 0 when there is nothing to install
 // (its message has been shown).
 using CarReader = std::function<uint32_t(CarRecord& record)>;
@@ -39,6 +45,9 @@ struct InstallReport {
     InstallResult result = InstallResult::NotSameCar;  // once recordRead
     bool presentRead = false;                          // the slot's record lay within the data
     CarRecord present;
+    bool lockRefused = false;  // another run held the data, or its lock could not be made
+    // What the expansion of the data gave: NotJdlz when they were expanded already.
+    ExpandFileResult expansion = ExpandFileResult::NotJdlz;
 };
 
 // The run after the folder choice: folder ends with a separator, readCar stands for the file

@@ -4,6 +4,7 @@
 
 #include "installer/undo_journal.h"
 #include "platform/file_functions.h"
+#include "platform/update_lock.h"
 
 namespace carsetta {
 
@@ -16,6 +17,12 @@ bool RestoreReport::Changed() const {
 RestoreReport RestoreFromJournal(const RestoreRequest& request) {
     RestoreReport report;
     report.journalPath = UndoJournalPath(request.dataPath);
+    // The same lock as an install's: a restore never meets one half way.
+    const common::UpdateLock lock = common::LockForUpdate(request.dataPath);
+    if (lock.status() == common::LockStatus::Held) {
+        report.status = RestoreStatus::InUse;
+        return report;
+    }
     UndoJournal journal;
     switch (LoadUndoJournal(report.journalPath, journal)) {
         case JournalLoad::Loaded:
@@ -24,6 +31,7 @@ RestoreReport RestoreFromJournal(const RestoreRequest& request) {
             report.status = RestoreStatus::NoJournal;
             return report;
         case JournalLoad::OpenFailed:
+        case JournalLoad::Link:
             report.status = RestoreStatus::JournalUnreadable;
             return report;
         case JournalLoad::Damaged:
@@ -53,6 +61,16 @@ RestoreReport RestoreFromJournal(const RestoreRequest& request) {
     });
     if (refused) {
         report.status = RestoreStatus::Refused;
+        return report;
+    }
+    if (report.Changed() && !common::CanOpenForWriting(request.dataPath)) {
+        report.status = RestoreStatus::DataNotWritable;
+        return report;
+    }
+    if (!lock.ok() && report.Changed() && !request.dryRun) {
+        // The lock file cannot be made: neither can the temporary file beside the data.
+        report.status = RestoreStatus::WriteFailed;
+        report.systemError = lock.systemError();
         return report;
     }
     if (report.Changed() && !request.dryRun) {

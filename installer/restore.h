@@ -22,6 +22,8 @@ enum class RestoreStatus {
     DataNotExpandable,  // the data file is compressed and refused on expansion
     Refused,            // a slot was refused (see slots); nothing written
     WriteFailed,        // the data could not be replaced (systemError); it is as it was
+    DataNotWritable,    // read-only, or held by another program: refused as an install is
+    InUse,              // another run held the data's update lock for the whole wait
 };
 
 struct RestoreRequest {

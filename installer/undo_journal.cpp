@@ -20,6 +20,7 @@
 
 #include "core/byte_order.h"
 #include "platform/file_functions.h"
+#include "platform/file_identity.h"
 
 using common::ByteReader;
 using common::PutU32;
@@ -139,6 +140,10 @@ bool DecodeUndoJournal(std::span<const uint8_t> bytes, UndoJournal& journal) {
 
 JournalLoad LoadUndoJournal(const std::string& path, UndoJournal& journal) {
     journal.entries.clear();
+    // A mod archive can carry a link at this name; the journal would land where it points.
+    if (common::IsLink(path)) {
+        return JournalLoad::Link;
+    }
     // Measured before anything of its size is allocated.
     std::vector<uint8_t> bytes;
     const auto read = ReadWholeFile(path, kMaxJournalSize, bytes);

@@ -48,6 +48,7 @@ enum class JournalLoad {
     Missing,     // no journal yet: nothing was installed, journal is empty
     OpenFailed,  // it is there but cannot be read
     Damaged,     // its integrity check or its layout fails
+    Link,        // a link at its name: never read or written through, whatever it points to
 };
 [[nodiscard]] JournalLoad LoadUndoJournal(const std::string& path, UndoJournal& journal);
 

@@ -186,6 +186,14 @@ int Restore(RestoreSource source, FolderDialog& folders, Messages& messages) {
         case RestoreStatus::WriteFailed:
             message = "ERROR: Failed to write file: " + dataPath;
             break;
+        case RestoreStatus::DataNotWritable:
+            message = "ERROR: Failed to open file: " + dataPath;
+            break;
+        case RestoreStatus::InUse:
+            message = "ERROR: File is in use: " + dataPath +
+                      "\r\nAnother installation or restore is changing it. Try again when it "
+                      "has ended.";
+            break;
     }
     messages.ShowMessage(message);
     return kCarsettaFailed;

@@ -129,7 +129,8 @@ cmp -s e4.lzc e4.orig || fail "expand 4 changed the file"
 
 # The car table, the undo journal and restore, on fresh demo folders.
 # snap DIR: every file of DIR with its checksum, to show that nothing changed.
-snap() { (cd "$1" && find . -type f | sort | xargs -r md5sum); }
+# The update lock beside the data (empty, kept for good) is no content of the folder.
+snap() { (cd "$1" && find . -type f ! -name "*.lock" | sort | xargs -r md5sum); }
 fresh() { # fresh DIR [expanded]: a demo game folder, compressed unless asked otherwise
     rm -rf "$1" && "${runner[@]}" "$demo" "$1" "$1.u1car" >/dev/null || fail "carsetta-demo $1 failed"
     [ "${2:-}" = expanded ] && { cp game.expanded "$1/GLOBAL/GlobalB.lzc" || fail "no expanded copy"; }
@@ -244,6 +245,42 @@ cmp -s piped.u1car caldera.u1car || fail "extract to standard output differs"
 run 1 extract t7 6 nothing.u1car
 contains "$err" "slot 6: its record does not lie within"
 [ -e nothing.u1car ] && fail "extract of a missing slot wrote a file"
+
+# An output never lands on an input, nor on the game's data or journal: by file, not by name.
+before=$(snap t7)
+run 1 extract t7 2 t7/GLOBAL/GlobalB.lzc
+contains "$err" "an input of this command"
+run 1 extract t7 2 t7/GLOBAL/../GLOBAL/GlobalB.lzc.undo --raw
+[ "$(snap t7)" = "$before" ] || fail "extract wrote over the game's data or journal"
+cp other.bin same.bin
+run 1 compress same.bin ./same.bin
+cp kestrel.u1car kestrel.orig
+run 1 unpack kestrel.u1car kestrel.u1car
+cmp -s kestrel.u1car kestrel.orig || fail "unpack wrote over its input"
+ln -sf same.bin same-link.bin
+run 1 decompress same-link.bin same.bin
+cmp -s same.bin other.bin || fail "an output named as its input was written"
+
+if [ ${#runner[@]} -eq 0 ]; then
+    # No room for the expanded data on a first install: the expansion's 0x6, and no tale of a
+    # slot that was never looked at.
+    fresh t9
+    before=$(snap t9)
+    (trap '' XFSZ; ulimit -f 1000; exec "$cli" install t9 t9.u1car) >stdout.txt 2>stderr.txt
+    [ $? -eq 1 ] || fail "install with no room for the data did not fail"
+    err=$(cat stderr.txt)
+    contains "$err" "error code: 0x6"
+    case "$err" in *"another car"* | *"does not lie within"*) fail "explained 0x6 as a wrong car" ;; esac
+    [ "$(snap t9)" = "$before" ] || fail "install with no room for the data changed the folder"
+else
+    # Windows: folder names in the user's code page, here 1250 with Polish letters.
+    pl="Gra Żółć"
+    rm -rf "$pl" && mkdir -p "$pl/GLOBAL" && cp game.expanded "$pl/GLOBAL/GlobalB.lzc" &&
+        cp base.u1car "$pl/Samochód.u1car" || fail "no Polish folder"
+    LC_ALL=pl_PL.UTF-8 run 0 install "$pl" "$pl/Samochód.u1car"
+    contains "$out" "Mod has been installed successfully."
+    [ -f "$pl/GLOBAL/GlobalB.lzc.undo" ] || fail "no journal in the Polish folder"
+fi
 
 [ "$failures" -eq 0 ] && echo "carsetta-cli end to end: all passed"
 exit $((failures > 0))

@@ -4,12 +4,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/scripted_folder_dialog.h"
 #include "installer/expand_file.h"
+#include "installer/restore.h"
 #include "installer/undo_journal.h"
 #include "platform/file_functions.h"
+#include "platform/replace_file.h"
+#include "platform/update_lock.h"
 #include "tests/unit/installer_fixture.h"
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
@@ -327,6 +331,127 @@ TEST(RunInstaller, AKillAtAnyMomentLeavesTheOldOrTheNewDataWhole) {
     EXPECT_GT(newSeen, 0);
 }
 #endif
+
+// Every replace waits a little before it starts: two runs that do not wait for each other
+// would both read the data before either wrote it.
+int DelayEachReplace(ReplaceStep step) {
+    if (step == ReplaceStep::CreateTemp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return 0;
+}
+
+TEST(InstallTogether, TwoInstallsIntoDifferentSlotsBothLandWithTheirStockRecords) {
+    for (const bool compressed : {false, true}) {
+        InstallerFixture f;
+        compressed ? f.WriteCompressedData() : f.WriteExpandedData();
+        const CarRecord otherMod = test::MakeRecord("OMOD", "other_id", "other_body", "Mod", 11);
+        test::ReplaceSeamGuard seam;
+        common::ReplaceSeamForTesting().failStep = &DelayEachReplace;
+        const auto install = [&](const CarRecord& record, uint32_t slot) {
+            ScriptedMessages messages;
+            const CarReader readCar = [&](CarRecord& out) {
+                out = record;
+                return CarSlotOffset(slot);
+            };
+            EXPECT_TRUE(InstallIntoFolder(f.game + kPathSeparator, readCar, messages));
+        };
+        std::thread first(install, f.sample, 1);
+        std::thread second(install, otherMod, 0);
+        first.join();
+        second.join();
+        EXPECT_EQ(test::ReadBytes(f.data), test::MakeDataImage({otherMod, f.sample}))
+            << compressed;
+        UndoJournal journal;
+        ASSERT_EQ(LoadUndoJournal(UndoJournalPath(f.data), journal), JournalLoad::Loaded);
+        ASSERT_EQ(journal.entries.size(), 2u) << compressed;
+        EXPECT_EQ(journal.Find(0)->stock.bytes, f.other.bytes);
+        EXPECT_EQ(journal.Find(1)->stock.bytes, f.installed.bytes);
+    }
+}
+
+TEST(InstallTogether, ARunThatFindsTheDataHeldWaitsThenStopsChangingNothing) {
+    InstallerFixture f;
+    f.WriteCompressedData();
+    const common::UpdateLock held = common::LockForUpdate(f.data);
+    ASSERT_TRUE(held.ok());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(f.Run(f.game, f.carFile));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, common::kUpdateLockWait);
+    EXPECT_EQ(f.Shown(), "ERROR: File is in use: " + f.data +
+                             "\r\nAnother installation or restore is changing it. Try again "
+                             "when it has ended.");
+    EXPECT_TRUE(f.dialogs.Calls().empty());
+    EXPECT_EQ(test::ReadBytes(f.data), f.Compressed());
+    RestoreRequest request;
+    request.dataPath = f.data;
+    EXPECT_EQ(RestoreFromJournal(request).status, RestoreStatus::InUse);
+}
+
+// Only the second whole write of a run fails: the journal's goes through, the data's does not,
+// and the journal's put back goes through again.
+int replacesBegun = 0;
+int FailTheSecondWrite(ReplaceStep step) {
+    if (step == ReplaceStep::CreateTemp) {
+        ++replacesBegun;
+    }
+    return step == ReplaceStep::Write && replacesBegun == 2 ? 28 : 0;
+}
+
+TEST(InstallJournal, AFailedDataWriteLeavesTheJournalAsItWas) {
+    InstallerFixture f;
+    f.WriteExpandedData();
+    const std::string journalPath = UndoJournalPath(f.data);
+    const CarRecord v2 = test::MakeRecord("V2", "sample_id", "sample_body", "Second", 4);
+    const CarRecord v3 = test::MakeRecord("V3", "sample_id", "sample_body", "Third", 5);
+    ASSERT_TRUE(f.Run(f.game, f.carFile));  // the sample is v1
+    test::WriteBytes(f.carFile, PackCarConfig(v2, 1));
+    ASSERT_TRUE(f.Run(f.game, f.carFile));
+    const Bytes journalAfterV2 = test::ReadBytes(journalPath);
+    const Bytes dataAfterV2 = test::ReadBytes(f.data);
+
+    test::WriteBytes(f.carFile, PackCarConfig(v3, 1));
+    {
+        test::ReplaceSeamGuard seam;
+        replacesBegun = 0;
+        common::ReplaceSeamForTesting().failStep = &FailTheSecondWrite;
+        f.messages = {};
+        EXPECT_FALSE(f.Run(f.game, f.carFile));
+        EXPECT_EQ(f.Shown(), "ERROR: Failed to write file: " + f.data);
+    }
+    EXPECT_EQ(test::ReadBytes(journalPath), journalAfterV2);
+    EXPECT_EQ(test::ReadBytes(f.data), dataAfterV2);
+    // The undo still leads back through v2 to v1.
+    RestoreRequest request;
+    request.dataPath = f.data;
+    ASSERT_EQ(RestoreFromJournal(request).status, RestoreStatus::Done);
+    EXPECT_EQ(test::ReadBytes(f.data), f.WithSampleInSlot1());
+
+    // A first install whose data write fails leaves no journal at all.
+    InstallerFixture g;
+    g.WriteExpandedData();
+    test::ReplaceSeamGuard seam;
+    seam.FailAt(ReplaceStep::Write, 28, 1);
+    EXPECT_FALSE(g.Run(g.game, g.carFile));
+    EXPECT_FALSE(test::Exists(UndoJournalPath(g.data)));
+}
+
+TEST(InstallJournal, ALinkAtTheJournalsNameIsNeverWrittenThrough) {
+    InstallerFixture f;
+    f.WriteExpandedData();
+    const std::string journalPath = UndoJournalPath(f.data);
+    const std::string elsewhere = f.dir.File("elsewhere");
+    std::error_code ec;
+    std::filesystem::create_symlink(elsewhere, journalPath, ec);
+    if (ec) {
+        GTEST_SKIP() << "no symlinks here: " << ec.message();
+    }
+    EXPECT_FALSE(f.Run(f.game, f.carFile));
+    EXPECT_EQ(f.Shown(), "ERROR: Failed to open file: " + journalPath);
+    EXPECT_FALSE(test::Exists(elsewhere));
+    EXPECT_EQ(test::ReadBytes(f.data), f.image);
+    EXPECT_TRUE(std::filesystem::is_symlink(journalPath));
+}
 
 }  // namespace
 }  // namespace carsetta

@@ -86,5 +86,21 @@ TEST(RestoreFromJournal, ADamagedJournalOrUnreadableDataStopsIt) {
     EXPECT_EQ(RestoreFromJournal(request).status, RestoreStatus::DataUnreadable);
 }
 
+TEST(RestoreFromJournal, RefusesAReadOnlyDataFileAsAnInstallDoes) {
+    RestoreFixture f;
+    f.Lay(kMod, true);
+    test::SetReadOnly(f.data, true);
+    if (!test::ReadOnlyStopsWrites(f.data)) {
+        test::SetReadOnly(f.data, false);
+        GTEST_SKIP() << "read-only files are writable here";
+    }
+    RestoreRequest request;
+    request.dataPath = f.data;
+    EXPECT_TRUE(test::RunWithFailingWrites(
+        [&] { return RestoreFromJournal(request).status == RestoreStatus::DataNotWritable; }));
+    EXPECT_EQ(test::ReadBytes(f.data), test::MakeDataImage({kMod}));
+    test::SetReadOnly(f.data, false);
+}
+
 }  // namespace
 }  // namespace carsetta

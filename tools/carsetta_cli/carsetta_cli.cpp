@@ -2,6 +2,7 @@
 // from the command line, through the same core as the program.
 #include <CLI/CLI.hpp>
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -13,6 +14,8 @@
 
 int main(int argc, char** argv) {
     using namespace carsetta::cli;
+    // Paths and texts in the user's code page, as Carsetta.exe reads them.
+    std::setlocale(LC_ALL, "");
     CLI::App app{"Carsetta's car installer and the game's car data, for mod authors and scripts.",
                  "carsetta-cli"};
     app.set_version_flag("--version", std::string("carsetta-cli ") + LEXINOR_VERSION_STRING);

@@ -1,6 +1,8 @@
 #include "tools/carsetta_cli/commands.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <new>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +17,9 @@
 #include "installer/restore.h"
 #include "installer/undo_journal.h"
 #include "platform/file_functions.h"
+#include "platform/file_identity.h"
 #include "platform/file_problem.h"
+#include "platform/update_lock.h"
 #include "tools/carsetta_cli/cli_io.h"
 #include "tools/jdlz/car_config_pack.h"
 #include "tools/jdlz/jdlz_compress.h"
@@ -62,6 +66,37 @@ public:
 int Failed(const std::string& why) {
     Complain(why);
     return kExitFailed;
+}
+
+// Why the update lock of path was not taken.
+std::string LockProblem(const common::UpdateLock& lock, const std::string& path) {
+    if (lock.status() == common::LockStatus::Held) {
+        return path + ": another run is changing it; waited " +
+               std::to_string(common::kUpdateLockWait.count() / 1000) + " seconds, changed nothing";
+    }
+    return lock.path() + ": " +
+           (lock.systemError() != 0 ? SystemErrorText(lock.systemError())
+                                    : std::string("cannot be made"));
+}
+
+// An output that is one of the inputs would be overwritten before (or while) it is read; the
+// game's data and journal are never an output. Names compared by the files they lead to.
+bool OutputLandsOnInput(const std::string& out, const std::vector<std::string>& inputs) {
+    if (IsStandardStream(out)) {
+        return false;
+    }
+    for (const std::string& in : inputs) {
+        std::error_code ec1;
+        std::error_code ec2;
+        const bool sameName = std::filesystem::weakly_canonical(out, ec1) ==
+                                  std::filesystem::weakly_canonical(in, ec2) &&
+                              !ec1 && !ec2;
+        if (!IsStandardStream(in) && (sameName || common::SameFile(out, in))) {
+            Complain(out + ": is " + in + ", an input of this command: not written over");
+            return true;
+        }
+    }
+    return false;
 }
 
 int Write(const std::string& path, std::span<const uint8_t> bytes, bool dryRun) {
@@ -152,6 +187,9 @@ bool LoadJournal(const std::string& journalPath, UndoJournal& journal, bool& pre
         case JournalLoad::Damaged:
             Complain(journalPath + ": damaged: it is no undo journal, or its check fails");
             return false;
+        case JournalLoad::Link:
+            Complain(journalPath + ": a link: the journal is never read or written through one");
+            return false;
     }
     return false;
 }
@@ -190,8 +228,12 @@ int Install(const InstallArgs& a) {
         return kExitOk;
     }
     // After the message Carsetta shows, what it does not say: which car the file is for.
-    if (report.recordRead && (report.result == InstallResult::NotSameCar ||
-                              report.result == InstallResult::SlotNotInData)) {
+    // Only data read expanded were compared: after a failed expansion the slot was never seen.
+    const bool dataExpanded = report.expansion == ExpandFileResult::NotJdlz ||
+                              report.expansion == ExpandFileResult::Done;
+    if (report.recordRead && dataExpanded &&
+        (report.result == InstallResult::NotSameCar ||
+         report.result == InstallResult::SlotNotInData)) {
         const std::optional<CarRecord> present =
             report.presentRead ? std::optional<CarRecord>(report.present) : std::nullopt;
         for (const std::string& line : ExplainRefusal(a.carFile, slot, report.record, present)) {
@@ -279,6 +321,10 @@ int Expand(const FileArgs& a) {
                           : ": not compressed, would stay as it is"));
         return kExitOk;
     }
+    const common::UpdateLock lock = common::LockForUpdate(a.file);
+    if (!lock.ok()) {
+        return Failed(LockProblem(lock, a.file));
+    }
     const ExpandFileResult result = ExpandArchiveFile(a.file);
     const int number = static_cast<int>(result);
     Say(std::to_string(number) + " " + std::string(ExpandFileResultName(result)));
@@ -295,6 +341,9 @@ struct PackArgs {
 };
 
 int Pack(const PackArgs& a) {
+    if (OutputLandsOnInput(a.out, {a.record})) {
+        return kExitFailed;
+    }
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ReadInput(a.record, kMaxCarFileSize, bytes, error)) {
@@ -315,6 +364,9 @@ struct InOutArgs {
 };
 
 int Unpack(const InOutArgs& a) {
+    if (OutputLandsOnInput(a.out, {a.in})) {
+        return kExitFailed;
+    }
     PrintedMessages messages;
     std::vector<uint8_t> file;
     std::string error;
@@ -345,6 +397,9 @@ int Unpack(const InOutArgs& a) {
 }
 
 int Compress(const InOutArgs& a) {
+    if (OutputLandsOnInput(a.out, {a.in})) {
+        return kExitFailed;
+    }
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ReadInput(a.in, kMaxArchiveSize, bytes, error)) {
@@ -361,6 +416,9 @@ int Compress(const InOutArgs& a) {
 }
 
 int Decompress(const InOutArgs& a) {
+    if (OutputLandsOnInput(a.out, {a.in})) {
+        return kExitFailed;
+    }
     std::vector<uint8_t> archive;
     std::string error;
     if (!ReadInput(a.in, kMaxArchiveSize, archive, error)) {
@@ -429,6 +487,13 @@ int Restore(const RestoreArgs& a) {
                 }
             }
             return Failed("nothing restored");
+        case RestoreStatus::DataNotWritable:
+            return Failed(dataPath + ": cannot be written (read-only, or held by another "
+                          "program); nothing restored");
+        case RestoreStatus::InUse:
+            return Failed(dataPath + ": another run is changing it; waited " +
+                          std::to_string(common::kUpdateLockWait.count() / 1000) +
+                          " seconds, nothing restored");
         case RestoreStatus::WriteFailed:
             return Failed(dataPath + ": " +
                           (report.systemError != 0 ? SystemErrorText(report.systemError)
@@ -537,6 +602,9 @@ struct ExtractArgs {
 
 int Extract(const ExtractArgs& a) {
     const std::string dataPath = DataPathIn(a.gameDir);
+    if (OutputLandsOnInput(a.out, {dataPath, UndoJournalPath(dataPath)})) {
+        return kExitFailed;
+    }
     DataImage image;
     if (!LoadData(dataPath, image)) {
         return kExitFailed;
@@ -554,10 +622,28 @@ int Extract(const ExtractArgs& a) {
     return Write(a.out, PackCarConfig(*record, a.slot), a.dryRun);
 }
 
-// Runs body with its arguments when the subcommand is chosen.
+// The file a command is about, for a failure that has no more to say.
+const std::string& MainFile(const InstallArgs& a) { return a.carFile; }
+const std::string& MainFile(const RestoreArgs& a) { return a.gameDir; }
+const std::string& MainFile(const ListArgs& a) { return a.gameDir; }
+const std::string& MainFile(const ExtractArgs& a) { return a.gameDir; }
+const std::string& MainFile(const FileArgs& a) { return a.file; }
+const std::string& MainFile(const PackArgs& a) { return a.record; }
+const std::string& MainFile(const InOutArgs& a) { return a.in; }
+
+// Runs body with its arguments when the subcommand is chosen. Running out of memory (a 32-bit
+// program holds little) names the file that was too large.
 template <typename Args>
 void OnRun(CLI::App* command, int& exitCode, std::shared_ptr<Args> args, int (*body)(const Args&)) {
-    command->callback([&exitCode, args, body] { exitCode = body(*args); });
+    command->callback([&exitCode, args, body] {
+        try {
+            exitCode = body(*args);
+        } catch (const std::bad_alloc&) {
+            const std::string& file = MainFile(*args);
+            exitCode = Failed((IsStandardStream(file) ? std::string("standard input") : file) +
+                              ": too large to be handled in memory");
+        }
+    });
 }
 
 struct Named {
