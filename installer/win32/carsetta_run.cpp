@@ -184,10 +184,8 @@ int Restore(RestoreSource source, FolderDialog& folders, Messages& messages) {
             message = RefusedMessage(report, dataPath);
             break;
         case RestoreStatus::WriteFailed:
-            message = "ERROR: Failed to write file: " + dataPath;
-            break;
         case RestoreStatus::DataNotWritable:
-            message = "ERROR: Failed to open file: " + dataPath;
+            message = "ERROR: Failed to write file: " + dataPath;
             break;
         case RestoreStatus::InUse:
             message = "ERROR: File is in use: " + dataPath +

@@ -301,9 +301,15 @@ TEST(LockedDataFile, FailsToOpenAndLeavesTheFileAlone) {
             << c.reason;
         EXPECT_TRUE(dialogs.Calls().empty()) << c.reason;
         EXPECT_EQ(test::ReadBytes(f.data), f.archive) << c.reason;
-        // Nothing else was left beside it.
+        // Nothing else was left beside it but the update lock, which stays for good.
         const auto folder = std::filesystem::path(f.data).parent_path();
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << c.reason;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"GlobalB.lzc", "GlobalB.lzc.lock"}))
+            << c.reason;
     }
 }
 
