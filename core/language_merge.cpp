@@ -25,6 +25,9 @@ MergeResult MergeTranslation(std::span<const uint8_t> translated, std::span<cons
             continue;
         }
         ++result.translated;
+        if (t.Text(i) == u.Text(j)) {
+            ++result.stillOriginal;
+        }
         if (b && (baseOfU[j] == kNoEntry || b->Text(baseOfU[j]) != u.Text(j))) {
             ++result.review;
             result.rows.push_back({MergeNote::Review, j, i, baseOfU[j]});

@@ -32,6 +32,8 @@ struct MergeResult {
     BuildResult built = BuildResult::Built;
     std::vector<uint8_t> image;  // the merged file when built is Built
     uint32_t translated = 0;     // entries whose text came from the translation
+    // Of those, the ones whose text there is still the updated file's own: not translated yet.
+    uint32_t stillOriginal = 0;
     uint32_t added = 0;
     uint32_t review = 0;
     uint32_t removed = 0;

@@ -144,7 +144,7 @@ TEST_F(Translation, MergeIsTheUpdatedFileWithTheTranslationsAndAReportForTheTran
     Outcome r = Start({"merge", translated, updated, dir.File("out.bin"), "--base", base,
                        "--report", dir.File("report.tsv")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "merged: 5 translated, 2 new, 2 to review, 1 removed\n");
+    EXPECT_EQ(r.out, "merged: 5 translated, 2 to translate (2 new), 2 to review, 1 removed\n");
     LanguageFixture expected = Updated();
     expected.texts = {"Opcje",
                       "Brand new",
@@ -157,6 +157,8 @@ TEST_F(Translation, MergeIsTheUpdatedFileWithTheTranslationsAndAReportForTheTran
                       "Lap 3"};
     EXPECT_EQ(ReadBytes(dir.File("out.bin")), expected.Build());
     EXPECT_EQ(AsText(ReadBytes(dir.File("report.tsv"))),
+              "kind\tlabel\tupdated_id\ttranslated_id\tupdated_text\ttranslated_text\t"
+              "old_original_text\n"
               "new\t60\t2\t\tBrand new\t\t\n"
               "review\t10\t3\t1\tStart race\tStartuj\tStart\n"
               "review\t40\t6\t5\tLap two\tOkr\xb9\xbf"
@@ -169,7 +171,8 @@ TEST_F(Translation, MergeIsTheUpdatedFileWithTheTranslationsAndAReportForTheTran
     r = Start({"merge", "--dry-run", translated, updated, dir.File("dry.bin"), "--report",
                dir.File("dry.tsv")});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_CONTAINS(r.out, "merged: 5 translated, 2 new, 0 to review, 1 removed");
+    EXPECT_CONTAINS(r.out, "merged: 5 translated, 2 to translate (2 new), 0 to review, 1 removed");
+    EXPECT_CONTAINS(r.out, "\nkind\tlabel\t");
     EXPECT_CONTAINS(r.out, "removed\t50\t\t6\t\tNie ma\t\n");
     EXPECT_FALSE(test::Exists(dir.File("dry.bin")));
     EXPECT_FALSE(test::Exists(dir.File("dry.tsv")));
@@ -184,6 +187,22 @@ TEST_F(Translation, MergeIsTheUpdatedFileWithTheTranslationsAndAReportForTheTran
     EXPECT_EQ(r.code, 1);
     EXPECT_CONTAINS(r.err, dir.File("missing.bin"));
     EXPECT_FALSE(test::Exists(dir.File("never.bin")));
+}
+
+// Entries carried over that still hold the original's text are still to translate, not
+// translated.
+TEST_F(Translation, MergeCountsTextsStillInTheOriginalAsToTranslate) {
+    const std::string translated =
+        Put("tr.bin", FileOf({0x10, 0x20, 0x30, 0x40}, {"Startuj", "Options", "Wyjd\x9f", "OK"}));
+    const std::string updated = Put("new.bin", FileOf({0x10, 0x20, 0x30, 0x40, 0x50},
+                                                      {"Start", "Options", "Quit", "Fine", "New"}));
+    const std::string base =
+        Put("old.bin", FileOf({0x10, 0x20, 0x30, 0x40}, {"Start", "Options", "Quit", "OK"}));
+    const Outcome r = Start({"merge", translated, updated, dir.File("out.bin"), "--base", base});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // "OK" is carried over for review (its original changed) and is not the new original's
+    // text, so it counts as translated; "Options" does not.
+    EXPECT_EQ(r.out, "merged: 3 translated, 2 to translate (1 new), 1 to review, 0 removed\n");
 }
 
 // Texts that a TAB file cannot carry, in code page 1250, with a repeated hash.

@@ -137,7 +137,8 @@ struct MergeArguments {
 };
 
 std::string ReportOf(const MergeResult& merged, OpenedFile& t, OpenedFile& u, OpenedFile* base) {
-    std::string report;
+    std::string report = Join({"kind", "label", "updated_id", "translated_id", "updated_text",
+                               "translated_text", "old_original_text"});
     for (const MergeRow& row : merged.rows) {
         const char* kind = row.note == MergeNote::New      ? "new"
                            : row.note == MergeNote::Review ? "review"
@@ -170,10 +171,13 @@ int Merge(const GlobalOptions& options, const MergeArguments& args) {
                                                                      : "Error_ProcFailedOffset")));
         return kExitFailed;
     }
-    const std::string summary = "merged: " + std::to_string(merged.translated) + " translated, " +
-                                std::to_string(merged.added) + " new, " +
-                                std::to_string(merged.review) + " to review, " +
-                                std::to_string(merged.removed) + " removed";
+    // Carried over but still the original's text is not translated: it is counted with the
+    // new entries as still to translate.
+    const std::string summary =
+        "merged: " + std::to_string(merged.translated - merged.stillOriginal) + " translated, " +
+        std::to_string(merged.added + merged.stillOriginal) + " to translate (" +
+        std::to_string(merged.added) + " new), " + std::to_string(merged.review) + " to review, " +
+        std::to_string(merged.removed) + " removed";
     if (args.dryRun) {
         Say(summary + " (dry run: nothing written)");
         if (!args.report.empty() && !WriteOut(stdout, ReportOf(merged, *t, *u, base.get()))) {
@@ -255,9 +259,10 @@ void AddTranslationCommands(CLI::App& app, CliContext& context) {
         ->type_name("OLD_ORIGINAL");
     merge
         ->add_option("--report", mergeArgs->report,
-                     "the entries that need a translator, one a line: kind (new, review, "
-                     "removed), label or hash, ID in UPDATED, ID in TRANSLATED, text in UPDATED, "
-                     "text in TRANSLATED, text in OLD_ORIGINAL; - for standard output")
+                     "the entries that need a translator, one a line after a header row: kind "
+                     "(new, review, removed), label or hash, ID in UPDATED, ID in TRANSLATED, "
+                     "text in UPDATED, text in TRANSLATED, text in OLD_ORIGINAL; - for standard "
+                     "output")
         ->type_name("FILE");
     merge->add_flag("--dry-run", mergeArgs->dryRun,
                     "write no file; say what the merge gives, with the report on standard output");
