@@ -38,8 +38,20 @@ std::string_view ExpandFileResultName(ExpandFileResult result) {
     return "Unknown";
 }
 
-ExpandFileResult ExpandArchiveInMemory(const std::string& path, std::string& expanded) {
-    expanded.clear();
+bool ByteBuffer::Allocate(std::size_t size) {
+    Release();
+    data_.reset(new (std::nothrow) uint8_t[size]);
+    size_ = data_ ? size : 0;
+    return data_ != nullptr;
+}
+
+void ByteBuffer::Release() {
+    data_.reset();
+    size_ = 0;
+}
+
+ExpandFileResult ExpandArchiveInMemory(const std::string& path, ByteBuffer& expanded) {
+    expanded.Release();
     // Judged by its first bytes before anything of its length is read or allocated.
     std::array<uint8_t, kJdlzHeaderSize> head{};
     const std::optional<FileHead> file = ReadFileHead(path, head);
@@ -74,20 +86,17 @@ ExpandFileResult ExpandArchiveInMemory(const std::string& path, std::string& exp
         if (size == 0) {
             return ExpandFileResult::ExpandFailed;
         }
-        expanded.resize(size);
     } catch (const std::bad_alloc&) {
-        expanded = std::string();
         return ExpandFileResult::ExpandFailed;
     }
-    if (ExpandJdlz(archive, std::span<uint8_t>(reinterpret_cast<uint8_t*>(expanded.data()),
-                                               size)) == 0) {
-        expanded = std::string();
+    if (!expanded.Allocate(size) || ExpandJdlz(archive, expanded.Bytes()) == 0) {
+        expanded.Release();
         return ExpandFileResult::ExpandFailed;
     }
     return ExpandFileResult::Done;
 }
 
-ExpandFileResult WriteExpansion(const std::string& path, const std::string& expanded) {
+ExpandFileResult WriteExpansion(const std::string& path, std::span<const uint8_t> expanded) {
     // A file that cannot be written (read-only, or held by another program) is left as it is.
     if (!CanOpenForWriting(path)) {
         return ExpandFileResult::CreateFailed;
@@ -96,9 +105,7 @@ ExpandFileResult WriteExpansion(const std::string& path, const std::string& expa
     if (expanded.size() > static_cast<std::size_t>(INT32_MAX)) {
         return ExpandFileResult::WriteFailed;
     }
-    const auto bytes = std::span<const uint8_t>(
-        reinterpret_cast<const uint8_t*>(expanded.data()), expanded.size());
-    return ExpansionWriteResult(ReplaceFileContents(path, bytes).status);
+    return ExpansionWriteResult(ReplaceFileContents(path, expanded).status);
 }
 
 ExpandFileResult ExpansionWriteResult(ReplaceStatus status) {
@@ -117,12 +124,12 @@ ExpandFileResult ExpansionWriteResult(ReplaceStatus status) {
 }
 
 ExpandFileResult ExpandArchiveFile(const std::string& path) {
-    std::string expanded;
+    ByteBuffer expanded;
     const ExpandFileResult result = ExpandArchiveInMemory(path, expanded);
     if (result != ExpandFileResult::Done) {
         return result;
     }
-    return WriteExpansion(path, expanded);
+    return WriteExpansion(path, expanded.Bytes());
 }
 
 }  // namespace carsetta

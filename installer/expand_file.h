@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <memory>
+#include <span>
 #include <string_view>
 
 #include "platform/file_functions.h"
@@ -22,12 +24,29 @@ enum class ExpandFileResult : int {
 
 [[nodiscard]] std::string_view ExpandFileResultName(ExpandFileResult result);
 
+// Bytes of a size known before they are made, allocated without being filled first: an
+// expansion is written once, by the expander.
+class ByteBuffer {
+public:
+    // False when there is no room; the buffer is then empty.
+    [[nodiscard]] bool Allocate(std::size_t size);
+    void Release();
+    [[nodiscard]] std::span<uint8_t> Bytes() { return {data_.get(), size_}; }
+    [[nodiscard]] std::span<const uint8_t> Bytes() const { return {data_.get(), size_}; }
+    [[nodiscard]] std::size_t Size() const { return size_; }
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    std::size_t size_ = 0;
+};
+
 // Reads the file at path and expands it into expanded, changing nothing on disk: Done with the
 // expansion; every other result as ExpandArchiveFile gives it (expanded then empty).
 [[nodiscard]] ExpandFileResult ExpandArchiveInMemory(const std::string& path,
-                                                     std::string& expanded);
+                                                     ByteBuffer& expanded);
 // Writes an expansion back over the file the safe way: Done, CreateFailed or WriteFailed.
-[[nodiscard]] ExpandFileResult WriteExpansion(const std::string& path, const std::string& expanded);
+[[nodiscard]] ExpandFileResult WriteExpansion(const std::string& path,
+                                              std::span<const uint8_t> expanded);
 // The result of a replace of the file as an expansion's write reports it.
 [[nodiscard]] ExpandFileResult ExpansionWriteResult(common::ReplaceStatus status);
 

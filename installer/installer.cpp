@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <new>
-#include <sstream>
+#include <istream>
+#include <span>
+#include <streambuf>
+#include <vector>
 
 #include "installer/car_config.h"
 #include "installer/expand_file.h"
@@ -36,13 +39,50 @@ std::string FormatCode(int value) {
 namespace {
 
 // The whole data file; false when it cannot be read (or held in memory).
-bool ReadDataFile(const std::string& path, std::string& bytes) {
+bool ReadDataFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return ReadWholeFile(path, kMaxWholeFileSize, bytes).ok();
 }
 
-std::span<const uint8_t> BytesOf(const std::string& text) {
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
+// A stream over bytes held elsewhere, so that the data are patched where they lie, not copied
+// into a stream and out again. Reads and writes stop at the end of the bytes.
+class SpanStreamBuf : public std::streambuf {
+public:
+    explicit SpanStreamBuf(std::span<uint8_t> bytes)
+        : begin_(reinterpret_cast<char*>(bytes.data())), end_(begin_ + bytes.size()) {
+        setg(begin_, begin_, end_);
+        setp(begin_, end_);
+    }
+
+protected:
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override {
+        const std::ptrdiff_t size = end_ - begin_;
+        std::ptrdiff_t from = 0;
+        if (dir == std::ios_base::cur) {
+            from = ((which & std::ios_base::in) != 0 ? gptr() : pptr()) - begin_;
+        } else if (dir == std::ios_base::end) {
+            from = size;
+        }
+        const std::ptrdiff_t at = from + static_cast<std::ptrdiff_t>(off);
+        if (at < 0 || at > size) {
+            return pos_type(off_type(-1));
+        }
+        if ((which & std::ios_base::in) != 0) {
+            setg(begin_, begin_ + at, end_);
+        }
+        if ((which & std::ios_base::out) != 0) {
+            setp(begin_ + at, end_);
+        }
+        return pos_type(static_cast<off_type>(at));
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+
+private:
+    char* begin_;
+    char* end_;
+};
 
 }  // namespace
 
@@ -83,15 +123,15 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     }
     // Expanded in memory only: the expansion reaches the disk in the one write of the data,
     // with the new record in it when there is one.
-    std::string data;
-    ExpandFileResult expansion = ExpandArchiveInMemory(dataPath, data);
+    ByteBuffer expanded;
+    ExpandFileResult expansion = ExpandArchiveInMemory(dataPath, expanded);
     const bool expandedNow = expansion == ExpandFileResult::Done;
     // Kept only to be shown when the installation fails.
     found.expansion = expansion;
     // The expansion is written as it would have been without an install.
     const auto writeExpansion = [&] {
         if (expandedNow) {
-            expansion = WriteExpansion(dataPath, data);
+            expansion = WriteExpansion(dataPath, expanded.Bytes());
             found.expansion = expansion;
         }
     };
@@ -111,12 +151,14 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
 
     // The record is patched into the data in memory and the file replaced whole, so that
     // after any failure the slot still holds the old record, never part of each.
-    if (!expandedNow && !ReadDataFile(dataPath, data)) {
+    std::vector<uint8_t> read;
+    if (!expandedNow && !ReadDataFile(dataPath, read)) {
         messages.ShowMessage("ERROR: Failed to open file: " + dataPath);
         return false;
     }
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    stream.str(std::move(data));
+    const std::span<uint8_t> data = expandedNow ? expanded.Bytes() : std::span<uint8_t>(read);
+    SpanStreamBuf buffer(data);
+    std::iostream stream(&buffer);
 
     // The record in the slot goes into the journal, safely on disk, before the slot changes.
     // What the journal was is kept, to be put back when the data cannot be written.
@@ -161,9 +203,8 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     InstallResult installed =
         InstallCarRecord(stream, offset, record, &found.present, keepInJournal);
     found.presentRead = installed != InstallResult::SlotNotInData;
-    data = std::move(*stream.rdbuf()).str();
     if (installed == InstallResult::Installed) {
-        const common::ReplaceResult written = ReplaceFileContents(dataPath, BytesOf(data));
+        const common::ReplaceResult written = ReplaceFileContents(dataPath, data);
         if (!written.ok()) {
             // No note of an install that did not happen: the journal goes back to what it was.
             if (journalWritten) {
