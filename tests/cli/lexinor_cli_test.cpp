@@ -232,6 +232,58 @@ TEST_F(LexinorCli, AFileWhoseSharedTextsWouldExplodeIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
 }
 
+// An output that is one of the command's inputs, by any name, is refused before anything is
+// read or written; OUT = TRANSLATED of a merge is the one documented exception (with a .bak).
+TEST_F(LexinorCli, AnOutputNeverLandsOnAnInput) {
+    auto updatedFixture = Example();
+    updatedFixture.texts[0] = "Begin";
+    const std::string file = Write("F.bin", Example().Build());
+    const std::string updated = Write("New.bin", updatedFixture.Build());
+    const std::string labels = Write("Labels.bin", Example().Build());
+    const std::string out = dir.File("M.bin");
+    // The same file under a second name.
+    const std::string alias = dir.File("alias.bin");
+    std::filesystem::create_hard_link(file, alias);
+    const std::vector<std::string> names = {file, updated, labels};
+    std::vector<std::vector<uint8_t>> before;
+    for (const auto& name : names) {
+        before.push_back(ReadBytes(name));
+    }
+    const std::vector<std::vector<std::string>> cases = {
+        {"export", file, file},
+        {"export", file, alias},
+        {"export", file, labels},
+        {"export", "--format", "po", file, file},
+        {"export", "--format", "pot", file, labels},
+        {"export", "--format", "po", "--source", updated, file, updated},
+        {"merge", file, updated, updated},
+        {"merge", file, updated, out, "--report", file},
+        {"merge", file, updated, out, "--report", alias},
+        {"merge", file, updated, out, "--report", updated},
+        {"merge", file, updated, out, "--report", out},
+        {"merge", file, updated, file, "--report", file},
+        {"merge", file, updated, out, "--base", updated, "--report", labels},
+    };
+    for (const auto& args : cases) {
+        std::string line;
+        for (const auto& arg : args) {
+            line += " " + arg;
+        }
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, 1) << line;
+        EXPECT_CONTAINS(r.err, "the same file as the ");
+        EXPECT_EQ(r.out, "") << line;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            EXPECT_EQ(ReadBytes(names[k]), before[k]) << line << ": " << names[k];
+        }
+        EXPECT_FALSE(std::filesystem::exists(out)) << line;
+    }
+    // The documented exception: the merge replaces TRANSLATED and keeps it as the backup.
+    const Result merged = Run({"merge", file, updated, alias});
+    EXPECT_EQ(merged.code, 0) << merged.err;
+    EXPECT_EQ(ReadBytes(alias + ".bak"), before[0]);
+}
+
 TEST_F(LexinorCli, ErrorsNameTheFileAndTheSystemsReason) {
 #ifdef _WIN32
     const std::string missing = SystemErrorText(2);  // ERROR_FILE_NOT_FOUND

@@ -83,6 +83,18 @@ using PieceHandler = std::function<void(std::span<const uint8_t>)>;
 // the empty text when it can.
 [[nodiscard]] std::string ReadProblem(const std::string& path);
 
+// True, with a message, when out (not standard output) is the very file of one of inputs (by
+// file identity, whatever the names): an output never lands on what the command reads, so
+// the command stops before it reads or writes anything. Empty inputs are skipped.
+[[nodiscard]] bool OutputIsAnInput(const std::string& out, const std::vector<std::string>& inputs);
+
+// The same for two outputs of one command, which need not exist yet: then their names are
+// compared as the system resolves them.
+[[nodiscard]] bool OutputsAreOneFile(const std::string& a, const std::string& b);
+
+// Labels.bin beside a language file, which an open reads.
+[[nodiscard]] std::string LabelsBeside(const std::string& languageFile);
+
 // The system's words for a failed ReplaceFileContents.
 [[nodiscard]] std::string ReplaceFailureText(const common::ReplaceResult& result);
 

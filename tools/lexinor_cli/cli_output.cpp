@@ -1,10 +1,13 @@
 #include "platform/file_functions.h"
+#include "platform/file_identity.h"
+#include "platform/path.h"
 #include "platform/file_problem.h"
 #include "tools/lexinor_cli/cli.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <climits>
 #include <exception>
 #include <memory>
@@ -159,6 +162,38 @@ std::string SeparatorsIn(const std::string& text) {
     const bool tab = text.find('\t') != std::string::npos;
     const bool cr = text.find('\r') != std::string::npos;
     return tab && cr ? "a TAB and a CR" : tab ? "a TAB" : cr ? "a CR" : "";
+}
+
+bool OutputIsAnInput(const std::string& out, const std::vector<std::string>& inputs) {
+    if (out == "-") {
+        return false;
+    }
+    for (const std::string& input : inputs) {
+        if (!input.empty() && input != "-" && common::SameFile(out, input)) {
+            Complain(FileError(out, "the output is the same file as the input " + input) +
+                     "; nothing was written");
+            return true;
+        }
+    }
+    return false;
+}
+
+bool OutputsAreOneFile(const std::string& a, const std::string& b) {
+    if (a == "-" || b == "-" || a.empty() || b.empty()) {
+        return false;
+    }
+    std::error_code error;
+    const bool same =
+        common::SameFile(a, b) ||
+        std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
+    if (same) {
+        Complain(FileError(a, "the same file as the output " + b) + "; nothing was written");
+    }
+    return same;
+}
+
+std::string LabelsBeside(const std::string& languageFile) {
+    return common::FolderOf(languageFile) + "Labels.bin";
 }
 
 std::string ReplaceFailureText(const ReplaceResult& result) {

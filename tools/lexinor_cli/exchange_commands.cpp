@@ -216,6 +216,9 @@ struct ExportArguments {
 };
 
 int Export(Session& session, const ExportArguments& a) {
+    if (!a.dryRun && OutputIsAnInput(a.out, {a.file, LabelsBeside(a.file)})) {
+        return kExitFailed;
+    }
     if (!session.Open(a.file)) {
         return kExitFailed;
     }

@@ -216,6 +216,10 @@ std::shared_ptr<PoOptions> AddPoOptions(CLI::App& exportCommand, CLI::App& impor
 
 int ExportPo(Session& session, const GlobalOptions& global, const std::string& file,
              const std::string& out, const PoOptions& options) {
+    if (!Given(options.exportDryRun) &&
+        OutputIsAnInput(out, {file, LabelsBeside(file), options.source})) {
+        return kExitFailed;
+    }
     if (!session.Open(file)) {
         return kExitFailed;
     }

@@ -153,6 +153,17 @@ std::string ReportOf(const MergeResult& merged, OpenedFile& t, OpenedFile& u, Op
 }
 
 int Merge(const GlobalOptions& options, const MergeArguments& args) {
+    if (!args.dryRun) {
+        // OUT may be TRANSLATED, which keeps its .bak; no other input, and the report lands
+        // on no input and not on OUT.
+        if (OutputIsAnInput(args.out, {args.updated, args.base}) ||
+            OutputIsAnInput(args.report, {args.translated, args.updated, args.base,
+                                          LabelsBeside(args.translated),
+                                          LabelsBeside(args.updated)}) ||
+            OutputsAreOneFile(args.report, args.out)) {
+            return kExitFailed;
+        }
+    }
     const auto t = OpenFile(options, args.translated);
     const auto u = t ? OpenFile(options, args.updated) : nullptr;
     const auto base = u && !args.base.empty() ? OpenFile(options, args.base) : nullptr;
