@@ -272,6 +272,16 @@ if [ ${#runner[@]} -eq 0 ]; then
     contains "$err" "error code: 0x6"
     case "$err" in *"another car"* | *"does not lie within"*) fail "explained 0x6 as a wrong car" ;; esac
     [ "$(snap t9)" = "$before" ] || fail "install with no room for the data changed the folder"
+    # Another run holds the file: expand waits, then stops and leaves it as it was.
+    cp other.jdlz held.lzc
+    flock held.lzc.lock sleep 8 &
+    holder=$!
+    sleep 0.5
+    run 1 expand held.lzc
+    contains "$err" "another run is changing it"
+    cmp -s held.lzc other.jdlz || fail "expand changed a file another run held"
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
 else
     # Windows: folder names in the user's code page, here 1250 with Polish letters.
     pl="Gra Żółć"
