@@ -72,14 +72,15 @@ mapped_windows() {
 }
 
 # wait_message_box CLASS [TRIES] : waits for the program's message box, its one mapped window
-# without a title; prints its id.
+# without a title; prints its id. Wine also maps an untitled window for a moment while a dialog
+# closes: a message box is the one still mapped on a second look.
 wait_message_box() {
     local i id
     for i in $(seq 1 "${2:-50}"); do
         for id in $(mapped_windows "$1"); do
             if [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ]; then
-                echo "$id"
-                return 0
+                sleep 0.5
+                is_mapped "$id" && { echo "$id"; return 0; }
             fi
         done
         sleep 0.2
