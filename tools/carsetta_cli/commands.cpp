@@ -42,25 +42,44 @@ constexpr std::size_t kMaxCarFileSize = 16u << 20;
 // Whole archives and data files; their expansion is bounded by their header.
 constexpr std::size_t kMaxArchiveSize = 1u << 30;
 
-// Message boxes become lines: errors on standard error, the rest on standard output.
-class PrintedMessages : public Messages {
-public:
-    void ShowMessage(const std::string& text) override {
-        std::string line;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                continue;
-            }
-            line += text[i];
+// A message box's text as one line: CR LF becomes the line break of the stream.
+std::string AsLine(const std::string& text) {
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
         }
-        if (line.rfind("ERROR: ", 0) == 0) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "%s\n", line.c_str());
-        } else {
-            Say(line);
+        line += text[i];
+    }
+    return line;
+}
+
+void SayError(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The messages of reading a car file: each one is a refusal, on standard error.
+class RefusalLines : public Messages {
+public:
+    void ShowMessage(const std::string& text) override { SayError(AsLine(text)); }
+    bool AskYesNo(WindowHandle, const std::string&) override { return false; }
+};
+
+// The message an install ends with, kept until the install says whether it was done: then
+// on standard output, otherwise on standard error.
+class OutcomeLines : public Messages {
+public:
+    void ShowMessage(const std::string& text) override { lines_.push_back(AsLine(text)); }
+    bool AskYesNo(WindowHandle, const std::string&) override { return false; }
+    void Print(bool done) const {
+        for (const std::string& line : lines_) {
+            done ? Say(line) : SayError(line);
         }
     }
-    bool AskYesNo(WindowHandle, const std::string&) override { return false; }
+
+private:
+    std::vector<std::string> lines_;
 };
 
 int Failed(const std::string& why) {
@@ -218,13 +237,16 @@ int Install(const InstallArgs& a) {
     if (a.dryRun) {
         return Check(a);
     }
-    PrintedMessages messages;
+    RefusalLines refusals;
+    OutcomeLines outcome;
     uint32_t slot = 0;
     const CarReader readCar = [&](CarRecord& record) {
-        return ReadCarFile(a.carFile, messages, record, slot);
+        return ReadCarFile(a.carFile, refusals, record, slot);
     };
     InstallReport report;
-    if (InstallIntoFolder(a.gameDir + kPathSeparator, readCar, messages, &report)) {
+    const bool done = InstallIntoFolder(a.gameDir + kPathSeparator, readCar, outcome, &report);
+    outcome.Print(done);
+    if (done) {
         return kExitOk;
     }
     // After the message Carsetta shows, what it does not say: which car the file is for.
@@ -245,7 +267,7 @@ int Install(const InstallArgs& a) {
 
 // What install would do, with nothing written: the data expanded in memory only.
 int Check(const InstallArgs& a) {
-    PrintedMessages messages;
+    RefusalLines messages;
     CarRecord record;
     uint32_t slot = 0;
     if (ReadCarFile(a.carFile, messages, record, slot) == 0) {
@@ -367,7 +389,7 @@ int Unpack(const InOutArgs& a) {
     if (OutputLandsOnInput(a.out, {a.in})) {
         return kExitFailed;
     }
-    PrintedMessages messages;
+    RefusalLines messages;
     std::vector<uint8_t> file;
     std::string error;
     if (!ReadInput(a.in, kMaxCarFileSize, file, error)) {
