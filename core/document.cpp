@@ -246,7 +246,19 @@ void DocumentRows::ValueOf(uint32_t entry, std::string& text) const {
 }
 
 std::optional<std::string_view> DocumentRows::LabelOf(uint32_t entry) const {
+    if (labelsByHash_) {
+        if (entry >= labelStarts_.size() || labelStarts_[entry] == kNoLabel) {
+            return std::nullopt;
+        }
+        return TextAt(labels_, labelStarts_[entry], kMaxLabelLength);
+    }
     return LabelNameAt(labels_, document_.Positions(), entry);
+}
+
+uint32_t DocumentRows::NameLabelsByHash() {
+    labelStarts_ = LabelStartsByHash(labels_, view_);
+    labelsByHash_ = true;
+    return LabelsNamed(labelStarts_);
 }
 
 std::string DocumentRows::GetCellText(int column, int row) const {

@@ -124,6 +124,9 @@ public:
     void ValueOf(uint32_t entry, std::string& text) const;
     // The entry's label name, or nullopt where it shows its hash.
     [[nodiscard]] std::optional<std::string_view> LabelOf(uint32_t entry) const;
+    // From now on the labels name entries by hash, not by position (LabelStartsByHash); how
+    // many entries a label names.
+    uint32_t NameLabelsByHash();
 
 private:
     [[nodiscard]] bool HasRow(int row) const { return row >= 0 && row < rowCount_; }
@@ -132,6 +135,8 @@ private:
     LanguageFileView view_;
     const CharTable* table_;
     std::span<const uint8_t> labels_;
+    std::vector<uint32_t> labelStarts_;  // by hash; empty while by position
+    bool labelsByHash_ = false;
     int rowCount_ = 0;
     // Texts set on rows: (entry, offset into setTexts_, length), later ones over earlier ones.
     struct SetText {

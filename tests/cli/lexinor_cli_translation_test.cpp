@@ -205,6 +205,62 @@ TEST_F(Translation, MergeCountsTextsStillInTheOriginalAsToTranslate) {
     EXPECT_EQ(r.out, "merged: 3 translated, 2 to translate (1 new), 1 to review, 0 removed\n");
 }
 
+// A Labels.bin left from the version before an entry was inserted: every command names the
+// entries it knows by their hash and the new one by its hash, and says so once.
+TEST_F(Translation, LabelsNameEntriesByHashInEveryCommand) {
+    Put("game/Labels.bin", FileOf({0x10, 0x20, 0x30}, {"MENU_START", "MENU_CREDITS", "MENU_QUIT"}));
+    const std::string updated = Put(
+        "game/lang.bin", FileOf({0x10, 0x40, 0x20, 0x30}, {"Start", "Online", "Credits", "Quit"}));
+    const std::string old =
+        Put("game/old.bin", FileOf({0x10, 0x20, 0x30}, {"Start", "Credits", "Quit"}));
+    const std::string once =
+        "Labels.bin names 3 of 4 entries of " + updated + "; the other 1 by hash";
+    // The line once, and nothing else on standard error.
+    const auto saidOnce = [&once](const std::string& err) {
+        const std::size_t at = err.find(once);
+        return at != std::string::npos && err.find(once, at + 1) == std::string::npos &&
+               err.rfind("lexinor-cli: ", 0) == 0 &&
+               err.find_first_not_of("\r\n", at + once.size()) == std::string::npos;
+    };
+
+    Outcome r = Start({"export", updated, "-"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "1\tMENU_START\tStart\r\n2\t40\tOnline\r\n3\tMENU_CREDITS\tCredits\r\n"
+              "4\tMENU_QUIT\tQuit\r\n");
+    EXPECT_TRUE(saidOnce(r.err)) << r.err;
+
+    r = Start({"export", updated, "-", "--format", "po"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.out, "msgctxt \"40\"\nmsgid \"Online\"");
+    EXPECT_CONTAINS(r.out, "msgctxt \"MENU_QUIT\"\nmsgid \"Quit\"");
+    EXPECT_TRUE(saidOnce(r.err)) << r.err;
+
+    r = Start({"find", updated, "Quit", "--tsv"});
+    EXPECT_EQ(r.out, "4\tMENU_QUIT\tQuit\n");
+    EXPECT_TRUE(saidOnce(r.err)) << r.err;
+
+    // old.bin, beside the same Labels.bin, is named whole and says nothing.
+    r = Start({"diff", old, updated, "--tsv"});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.out, "added\t40\t\t2\t\tOnline\n");
+    EXPECT_TRUE(saidOnce(r.err)) << r.err;
+
+    r = Start({"info", updated});
+    EXPECT_CONTAINS(r.out, "Labels.bin names 3 of 4 entries; the other 1 by hash\n");
+    r = Start({"info", old});
+    EXPECT_CONTAINS(r.out, "Labels.bin names 3 of 3 entries\n");
+
+    // --labels-by-position reads it as the window does, at the document's positions, and says
+    // nothing: the pool starts 8 bytes later there, so the names come out shifted.
+    r = Start({"--labels-by-position", "export", updated, "-"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.out, "1\tRT\tStart\r\n2\tDITS\tOnline\r\n");
+    EXPECT_EQ(r.err, "");
+    r = Start({"--labels-by-position", "info", updated});
+    EXPECT_EQ(r.out.find("Labels.bin names"), std::string::npos) << r.out;
+}
+
 // Texts that a TAB file cannot carry, in code page 1250, with a repeated hash.
 const LanguageFixture kAwkward = FileOf(
     {0xa, 0xb, 0xb, 0xc, 0xd, 0xe, 0xf, 0x11},

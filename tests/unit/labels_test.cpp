@@ -135,3 +135,74 @@ TEST(Labels, PositionsBeyondThe32BitRange) {
 
 }  // namespace
 }  // namespace lexinor
+
+namespace lexinor {
+namespace {
+
+// Every entry's name by hash, as the command-line tools get them.
+Names ByHash(const LanguageFixture& labels, const LanguageFixture& document) {
+    const std::vector<uint8_t> bytes = labels.Build();
+    const std::vector<uint8_t> doc = document.Build();
+    const std::vector<uint32_t> starts = LabelStartsByHash(bytes, LanguageFileView(doc));
+    Names names(starts.size());
+    for (std::size_t j = 0; j < starts.size(); ++j) {
+        if (starts[j] != kNoLabel) {
+            names[j] = std::string(TextAt(bytes, starts[j], kMaxLabelLength));
+        }
+    }
+    return names;
+}
+
+LanguageFixture Of(std::vector<uint32_t> hashes, std::vector<std::string> texts) {
+    LanguageFixture f;
+    f.hashes = std::move(hashes);
+    f.texts = std::move(texts);
+    return f;
+}
+
+TEST(LabelsByHash, AnOlderLabelsFileNamesEveryEntryItKnowsAndNoneWrongly) {
+    const LanguageFixture labels =
+        Of({0x10, 0x20, 0x30, 0x20}, {"MENU_START", "LAP", "MENU_QUIT", "LAP_2"});
+    // Entries inserted (0x50), removed (0x30), moved, and a third of a hash the labels have
+    // twice: the k-th entry of a hash gets the k-th label of it.
+    const LanguageFixture document = Of({0x20, 0x50, 0x10, 0x20, 0x20}, {"a", "b", "c", "d", "e"});
+    EXPECT_EQ(ByHash(labels, document),
+              (Names{"LAP", std::nullopt, "MENU_START", "LAP_2", std::nullopt}));
+}
+
+TEST(LabelsByHash, ReadWithItsOwnHeaderAndPositions) {
+    LanguageFixture labels = Of({0x10, 0x20}, {"ONE", std::string(300, 'x')});
+    labels.tableOffset = 24;
+    labels.gap = std::vector<uint8_t>(12, 0xEE);
+    EXPECT_EQ(ByHash(labels, Of({0x20, 0x10}, {"a", "b"})), (Names{std::string(255, 'x'), "ONE"}));
+}
+
+TEST(LabelsByHash, NeverReadsOutsideTheBytesNorTrustsItsCount) {
+    const LanguageFixture document = Of({0x10, 0x20, 0x30}, {"a", "b", "c"});
+    // A count far beyond the bytes: only the entries that are there are read.
+    LanguageFixture huge = Of({0x10, 0x20}, {"ONE", "TWO"});
+    std::vector<uint8_t> bytes = huge.Build();
+    bytes[12] = bytes[13] = bytes[14] = bytes[15] = 0xFF;  // entryCount
+    const std::vector<uint8_t> doc = document.Build();
+    std::vector<uint32_t> starts = LabelStartsByHash(bytes, LanguageFileView(doc));
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_NE(starts[0], kNoLabel);
+    EXPECT_EQ(starts[2], kNoLabel);
+
+    // A label offset past the end, a table past the end, and no bytes at all.
+    LanguageFixture outside = Of({0x10, 0x20}, {"ONE", "TWO"});
+    bytes = outside.Build();
+    bytes[24 + 12] = 0x7F;  // the second entry's offset
+    starts = LabelStartsByHash(bytes, LanguageFileView(doc));
+    EXPECT_NE(starts[0], kNoLabel);
+    EXPECT_EQ(starts[1], kNoLabel);
+    LanguageFixture farTable = Of({0x10}, {"ONE"});
+    farTable.tableOffset = 0x7FFFFFF0;
+    for (const std::vector<uint8_t>& b : {farTable.Build(), std::vector<uint8_t>{}}) {
+        starts = LabelStartsByHash(b, LanguageFileView(doc));
+        EXPECT_EQ(starts, std::vector<uint32_t>(3, kNoLabel));
+    }
+}
+
+}  // namespace
+}  // namespace lexinor

@@ -21,6 +21,8 @@ inline constexpr int kExitUsage = 2;
 // Options given before or after the command.
 struct GlobalOptions {
     std::string table;  // --table NAME; empty for the Table setting
+    // --labels-by-position: Labels.bin matched to entries by position, not by hash.
+    bool labelsByPosition = false;
 };
 
 struct CliContext {

@@ -1,14 +1,16 @@
 // The commands that read or change one language file in place: info, set, find.
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/labels.h"
 #include "core/language_file.h"
-#include "tools/cli_common/tsv_escape.h"
 #include "exchange/find.h"
 #include "exchange/text_import.h"
 #include "platform/file_functions.h"
+#include "tools/cli_common/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
 
@@ -39,6 +41,25 @@ int Info(Session& session, const std::string& path) {
         (session.table() != nullptr
              ? session.tableName() + " (" + std::to_string(session.table()->pairCount) + " pairs)"
              : std::string("none")));
+    if (document.HasLabels() && !session.labelsByPosition()) {
+        // The count the other commands' labels give.
+        std::vector<uint8_t> labels;
+        try {
+            labels = document.ReadLabels();
+        } catch (const std::exception&) {
+            labels.clear();
+        }
+        if (!labels.empty()) {
+            const std::vector<uint32_t> starts =
+                LabelStartsByHash(labels, LanguageFileView(document.fileBytes));
+            const uint32_t named = LabelsNamed(starts);
+            std::string line = Session::LabelsCount(named, document.EntryCount());
+            if (named < document.EntryCount()) {
+                line += "; the other " + std::to_string(document.EntryCount() - named) + " by hash";
+            }
+            Say(line);
+        }
+    }
     return kExitOk;
 }
 

@@ -51,6 +51,8 @@ int Run(int argc, char** argv) {
     app.add_option("--table", context.options.table,
                    "the character table to use in place of the Table setting")
         ->type_name("NAME");
+    app.add_flag("--labels-by-position", context.options.labelsByPosition,
+                 "Labels.bin names entry i by its label i, as the window does, not by hash");
     app.footer(
         "A relative --table NAME is looked for beside lexinor-cli.\n"
         "Exit codes: 0 success, 1 the operation failed, 2 bad usage.");

@@ -29,6 +29,7 @@ Session::Session() {
 }
 
 bool Session::Configure(const GlobalOptions& options) {
+    labelsByPosition_ = options.labelsByPosition;
     if (options.table.empty()) {
         return true;
     }
@@ -81,7 +82,23 @@ bool Session::Open(const std::string& path, Labels labels) {
         }
     }
     rows_ = std::make_unique<DocumentRows>(document_, table(), labels_);
+    if (!labels_.empty() && !labelsByPosition_) {
+        SayLabelsMissing(path, rows_->NameLabelsByHash(), document_.EntryCount());
+    }
     return true;
+}
+
+std::string Session::LabelsCount(uint32_t named, uint32_t entries) {
+    std::string text =
+        "Labels.bin names " + std::to_string(named) + " of " + std::to_string(entries) + " entries";
+    return text;
+}
+
+void Session::SayLabelsMissing(const std::string& path, uint32_t named, uint32_t entries) {
+    if (named < entries) {
+        Complain(LabelsCount(named, entries) + " of " + path + "; the other " +
+                 std::to_string(entries - named) + " by hash");
+    }
 }
 
 int Session::Save() {

@@ -42,6 +42,12 @@ public:
     [[nodiscard]] const std::string& tableName() const { return tableName_; }
     // Labels.bin's bytes as Open read them; empty without one.
     [[nodiscard]] const std::vector<uint8_t>& labels() const { return labels_; }
+    [[nodiscard]] bool labelsByPosition() const { return labelsByPosition_; }
+
+    // How many entries Labels.bin names, of how many, and the line that says so on standard
+    // error when some are named by their hash.
+    static std::string LabelsCount(uint32_t named, uint32_t entries);
+    static void SayLabelsMissing(const std::string& path, uint32_t named, uint32_t entries);
 
 private:
     IniFile settings_;
@@ -53,6 +59,7 @@ private:
     std::string readyText_;
     LanguageDocument document_;
     std::vector<uint8_t> labels_;
+    bool labelsByPosition_ = false;
     std::unique_ptr<DocumentRows> rows_;
 };
 

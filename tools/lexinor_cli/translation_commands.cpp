@@ -31,6 +31,8 @@ struct OpenedFile {
     // Labels.bin's bytes, read when the first label is asked for; each name is looked up in
     // them, as the editor's list would show it.
     std::optional<std::vector<uint8_t>> labels;
+    // Where each entry's label starts, matched by hash, once the first label is asked for.
+    std::optional<std::vector<uint32_t>> labelStarts;
 
     [[nodiscard]] LanguageFileView View() { return LanguageFileView(session.document().fileBytes); }
     [[nodiscard]] std::string Label(uint32_t index) {
@@ -46,8 +48,21 @@ struct OpenedFile {
             }
         }
         if (index < document.EntryCount()) {
-            if (const auto name = LabelNameAt(*labels, document.Positions(), index)) {
-                return std::string(*name);
+            if (session.labelsByPosition()) {
+                if (const auto name = LabelNameAt(*labels, document.Positions(), index)) {
+                    return std::string(*name);
+                }
+            } else {
+                if (!labelStarts) {
+                    labelStarts = LabelStartsByHash(*labels, View());
+                    if (!labels->empty()) {
+                        const uint32_t named = LabelsNamed(*labelStarts);
+                        Session::SayLabelsMissing(path, named, document.EntryCount());
+                    }
+                }
+                if ((*labelStarts)[index] != kNoLabel) {
+                    return std::string(TextAt(*labels, (*labelStarts)[index], kMaxLabelLength));
+                }
             }
         }
         return HashText(View().Entry(index).hash);
