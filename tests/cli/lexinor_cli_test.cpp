@@ -697,6 +697,32 @@ TEST_F(LexinorCli, SetChangesOneEntryThroughTheCharacterTable) {
     EXPECT_EQ(ReadBytes(file), saved);
 }
 
+#ifndef _WIN32
+// Arguments reach a POSIX program as the terminal's bytes: UTF-8 ones are taken as they are,
+// with a warning, and code page bytes without one.
+TEST_F(LexinorCli, ArgumentsThatReadAsUtf8AreTakenWithAWarning) {
+    const std::string file = Write("lang.bin", Example().Build());
+    const struct {
+        std::vector<std::string> args;
+        bool warns;
+    } cases[] = {
+        {{"set", file, "2", "d\xc5\xbawi\xc4\x99k"}, true},
+        {{"set", file, "2", "d\x9fwi\xeak"}, false},  // code page 1250, not UTF-8
+        {{"set", file, "2", "plain"}, false},
+        {{"find", file, "d\xc5\xba"}, true},
+        {{"find", file, "Start"}, false},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.err.find("reads as UTF-8") != std::string::npos, c.warns) << c.args[3] << r.err;
+        if (c.args[0] == "set") {
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(TextsOf(ReadBytes(file))[1], c.args[3]);
+        }
+    }
+}
+#endif
+
 TEST_F(LexinorCli, FindPrintsTheResultInTheConfiguredLanguage) {
     const std::string file = Write("lang.bin", Example().Build());
     Result r = Run({"find", file, "s"});

@@ -1,4 +1,5 @@
 // The commands that read or change one language file in place: info, set, find.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "core/language_file.h"
 #include "exchange/find.h"
 #include "exchange/text_import.h"
+#include "platform/code_page.h"
 #include "platform/file_functions.h"
 #include "tools/cli_common/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
@@ -63,6 +65,17 @@ int Info(Session& session, const std::string& path) {
     return kExitOk;
 }
 
+// An argument in UTF-8 from a UTF-8 terminal is taken as the file's bytes, which the game reads
+// in its code page: say so rather than store or look for other characters without a word.
+void WarnIfUtf8(const std::string& what, const std::string& text) {
+    if (std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; }) &&
+        common::FindInvalidUtf8(text) == std::string_view::npos) {
+        Complain("warning: " + what +
+                 " reads as UTF-8; it is taken as the bytes given, not "
+                 "converted to the file's code page");
+    }
+}
+
 int Set(Session& session, const std::string& path, const std::string& id, const std::string& text) {
     // Nothing of set shows a label.
     if (!session.Open(path, Session::Labels::Skip)) {
@@ -76,6 +89,7 @@ int Set(Session& session, const std::string& path, const std::string& id, const 
         return kExitFailed;
     }
     const int row = static_cast<int>(entry - 1);
+    WarnIfUtf8("TEXT", text);
     if (const std::string chars = SeparatorsIn(text); !chars.empty()) {
         Complain("warning: ID " + id + ": the text holds " + chars +
                  " and will not pass through a text file unchanged");
@@ -93,6 +107,7 @@ int Find(Session& session, const std::string& path, const std::string& query, bo
     if (!session.Open(path)) {
         return kExitFailed;
     }
+    WarnIfUtf8("QUERY", query);
     const DocumentRows& list = session.rows();
     const std::vector<int> rows =
         query.empty() ? std::vector<int>()
