@@ -62,10 +62,6 @@ bool ReadStandardInput(std::size_t maxSize, std::vector<uint8_t>& bytes, std::st
 
 }  // namespace
 
-bool IsStandardStream(const std::string& path) {
-    return path == "-";
-}
-
 void Say(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);

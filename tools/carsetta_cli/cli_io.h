@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli_common/exit_codes.h"
+
 namespace carsetta::cli {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
-
-// The name "-" stands for standard input or standard output.
-[[nodiscard]] bool IsStandardStream(const std::string& path);
+using common::cli::IsStandardStream;
+using common::cli::kExitFailed;
+using common::cli::kExitOk;
+using common::cli::kExitUsage;
 
 // A line on standard output.
 void Say(const std::string& line);

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "platform/file_functions.h"
+#include "tools/cli_common/exit_codes.h"
 
 namespace lexinor::cli {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
+using common::cli::kExitFailed;
+using common::cli::kExitOk;
+using common::cli::kExitUsage;
 
 // Options given before or after the command.
 struct GlobalOptions {
