@@ -261,6 +261,28 @@ TEST_F(Translation, LabelsNameEntriesByHashInEveryCommand) {
     EXPECT_EQ(r.out.find("Labels.bin names"), std::string::npos) << r.out;
 }
 
+// diff and merge's report show texts through the character table, as find does; the files'
+// bytes are compared and merged as they are.
+TEST_F(Translation, DiffAndMergeReportShowTextsThroughTheTable) {
+    const std::string table =
+        Put("table.txt", Bytes("94\t64\t#\n"));  // the game's '^' shows as '@'
+    const std::string a = Put("a.bin", FileOf({0x10, 0x20}, {"Mail ^ home", "Same"}));
+    const std::string b =
+        Put("b.bin", FileOf({0x10, 0x20, 0x30}, {"Mail ^ work", "Same", "New ^"}));
+    Outcome r = Start({"--table", table, "diff", "--tsv", a, b});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.out, "changed\t10\t1\t1\tMail @ home\tMail @ work\nadded\t30\t\t3\t\tNew @\n");
+    r = Start({"diff", "--tsv", a, b});
+    EXPECT_CONTAINS(r.out, "\tMail ^ home\tMail ^ work\n");
+
+    r = Start({"--table", table, "merge", "--dry-run", a, b, dir.File("out.bin"), "--report", "-"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_CONTAINS(r.out, "new\t30\t3\t\tNew @\t\t\n");
+    ASSERT_EQ(Start({"--table", table, "merge", a, b, dir.File("out.bin")}).code, 0);
+    EXPECT_EQ(TextsOf(ReadBytes(dir.File("out.bin"))),
+              (std::vector<std::string>{"Mail ^ home", "Same", "New ^"}));
+}
+
 // Texts that a TAB file cannot carry, in code page 1250, with a repeated hash.
 const LanguageFixture kAwkward = FileOf(
     {0xa, 0xb, 0xb, 0xc, 0xd, 0xe, 0xf, 0x11},

@@ -70,8 +70,14 @@ struct OpenedFile {
     [[nodiscard]] std::string Id(uint32_t index) const {
         return index == kNoEntry ? std::string() : std::to_string(index + 1);
     }
+    // As the list shows it: through the character table, as find shows it.
     [[nodiscard]] std::string Text(uint32_t index) {
-        return index == kNoEntry ? std::string() : EscapeTsvField(View().Text(index));
+        if (index == kNoEntry) {
+            return {};
+        }
+        std::string shown;
+        ShownTextOf(View().Text(index), session.table(), shown);
+        return EscapeTsvField(shown);
     }
 };
 
