@@ -284,6 +284,28 @@ TEST_F(LexinorCli, AnOutputNeverLandsOnAnInput) {
     EXPECT_EQ(ReadBytes(alias + ".bak"), before[0]);
 }
 
+// A long line quoted in a message is cut to a short prefix.
+TEST_F(LexinorCli, MessagesQuoteOnlyAPrefixOfALongText) {
+    const std::string file = Write("lang.bin", Example().Build());
+    const std::string longText(100000, 'y');
+    const std::string text = Write("in.txt", Bytes(longText + "\tlabel\ttext\r\n"));
+    const std::string po = Write(
+        "in.po", Bytes("msgid \"\"\nmsgstr \"\"\n\nmsgctxt \"" + longText +
+                       "\"\nmsgid \"a\"\nmsgstr \"b\"\n"));
+    const std::vector<std::vector<std::string>> cases = {
+        {"import", file, text},
+        {"import", "--format", "po", file, po},
+        {"set", file, longText, "x"},
+    };
+    for (const auto& args : cases) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, 1) << args[0] << " " << args[1];
+        EXPECT_CONTAINS(r.err, std::string(64, 'y') + "...");
+        EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 400);
+    }
+    EXPECT_EQ(ReadBytes(file), Example().Build());
+}
+
 TEST_F(LexinorCli, ErrorsNameTheFileAndTheSystemsReason) {
 #ifdef _WIN32
     const std::string missing = SystemErrorText(2);  // ERROR_FILE_NOT_FOUND

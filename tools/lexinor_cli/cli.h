@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_functions.h"
@@ -97,6 +98,11 @@ using PieceHandler = std::function<void(std::span<const uint8_t>)>;
 
 // Labels.bin beside a language file, which an open reads.
 [[nodiscard]] std::string LabelsBeside(const std::string& languageFile);
+
+// A text or msgctxt as a message quotes it: at most its first kQuotedLength bytes, then "..."
+// when it goes on, so that one long line never floods standard error.
+inline constexpr std::size_t kQuotedLength = 64;
+[[nodiscard]] std::string Quoted(std::string_view text);
 
 // The system's words for a failed ReplaceFileContents.
 [[nodiscard]] std::string ReplaceFailureText(const common::ReplaceResult& result);

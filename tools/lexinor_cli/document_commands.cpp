@@ -85,7 +85,7 @@ int Set(Session& session, const std::string& path, const std::string& id, const 
     // The ID column shows entry i as i + 1 in plain decimal.
     const uint32_t entry = ParseEntryId(id);
     if (entry == 0 || entry > static_cast<uint32_t>(rows.GetRowCount())) {
-        Complain(FileError(path, "no entry with ID " + id));
+        Complain(FileError(path, "no entry with ID " + Quoted(id)));
         return kExitFailed;
     }
     const int row = static_cast<int>(entry - 1);

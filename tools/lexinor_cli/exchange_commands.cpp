@@ -79,7 +79,7 @@ std::string LineAt(std::string_view text, std::size_t position, std::size_t line
     const std::size_t from = start == std::string_view::npos || position == 0 ? 0 : start + 1;
     const std::size_t end = text.find_first_of("\t\r\n", from);
     const std::string_view id = text.substr(from, end == std::string_view::npos ? end : end - from);
-    return "line " + std::to_string(line) + (id.empty() ? "" : " (ID " + std::string(id) + ")");
+    return "line " + std::to_string(line) + (id.empty() ? "" : " (ID " + Quoted(id) + ")");
 }
 
 // Converts a UTF-8 text file's bytes (after a byte-order mark, if any) to the code page where
@@ -193,13 +193,13 @@ std::string Describe(const ImportFinding& finding, std::size_t entries) {
         case ImportProblem::NoText:
             return line + ": no text field (a line is ID TAB label TAB text)";
         case ImportProblem::LoneCr:
-            return line + (finding.id.empty() ? "" : " (ID " + finding.id + ")") +
+            return line + (finding.id.empty() ? "" : " (ID " + Quoted(finding.id) + ")") +
                    ": cut apart by a CR without LF";
         case ImportProblem::UnknownId:
-            return line + ": ID \"" + finding.id + "\" is not an entry's number (1 to " +
+            return line + ": ID \"" + Quoted(finding.id) + "\" is not an entry's number (1 to " +
                    std::to_string(entries) + ")";
         case ImportProblem::DuplicateId:
-            return line + ": ID " + finding.id + " was given before, on line " +
+            return line + ": ID " + Quoted(finding.id) + " was given before, on line " +
                    std::to_string(finding.firstLine);
         case ImportProblem::MissingEntry:
             return "no line gives entry ID " + finding.id;

@@ -321,8 +321,8 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
         const std::string why =
             plan.firstUnused == PoUnused::NoContext ? "a message without msgctxt names no entry"
             : plan.firstUnused == PoUnused::UnknownContext
-                ? "msgctxt \"" + EscapeTsvField(plan.firstUnusedContext) + "\" names no entry"
-                : "a second message for \"" + EscapeTsvField(plan.firstUnusedContext) +
+                ? "msgctxt \"" + EscapeTsvField(Quoted(plan.firstUnusedContext)) + "\" names no entry"
+                : "a second message for \"" + EscapeTsvField(Quoted(plan.firstUnusedContext)) +
                       "\" (the first is on line " + std::to_string(plan.firstUnusedFirstLine) + ")";
         if (!partial) {
             Complain(where + why + "; nothing saved");
@@ -334,7 +334,7 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
     if (plan.entriesWithoutMessage > 0 && !partial) {
         const int row = plan.firstRowWithoutMessage;
         Complain(inName + ": no message for ID " + list.GetCellText(kColumnId, row) + " (" +
-                 EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "), and " +
+                 EscapeTsvField(Quoted(list.GetCellText(kColumnLabel, row))) + "), and " +
                  std::to_string(plan.entriesWithoutMessage - 1) +
                  " more entries; --partial accepts that; nothing saved");
         return kExitFailed;
