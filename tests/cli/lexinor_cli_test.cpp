@@ -295,7 +295,8 @@ TEST_F(LexinorCli, MessagesQuoteOnlyAPrefixOfALongText) {
     const std::vector<std::vector<std::string>> cases = {
         {"import", file, text},
         {"import", "--format", "po", file, po},
-        {"set", file, longText, "x"},
+        // A command line holds far less than a file: 1000 bytes.
+        {"set", file, longText.substr(0, 1000), "x"},
     };
     for (const auto& args : cases) {
         const Result r = Run(args);
