@@ -158,19 +158,22 @@ TEST_F(RealFolderDialog, ChosenItemGivesItsPathWithOneBackslash) {
     for (const auto& c : cases) {
         bool seen = false;
         std::string chosen = "unchanged";
+        std::string selected;
         {
             DialogDriver driver([&](DWORD thread) {
                 HWND browser = WaitForDialog(thread, kBrowseTitle);
                 seen = browser != nullptr;
                 if (browser) {
                     Select(browser, c.path, computer);
+                    selected = SelectedItemText(browser);
                     test::PressButton(browser, IDOK);
                 }
             });
             chosen = Win32FolderDialog().ChooseGameFolder(kGameFolderPrompt);
         }
         EXPECT_TRUE(seen) << c.reason;
-        EXPECT_EQ(chosen, c.expected) << c.reason;
+        EXPECT_EQ(chosen, c.expected)
+            << c.reason << "; the tree had selected \"" << selected << "\"";
     }
     CoTaskMemFree(computer);
 }
