@@ -40,6 +40,25 @@ std::vector<uint32_t> LabelStartsByHash(std::span<const uint8_t> labels,
                              ? (labels.size() - positions.tablePos) / kLanguageEntrySize
                              : 0;
     const uint64_t count = std::min<uint64_t>(header.entryCount, fit);
+    const auto labelAt = [&](uint32_t i) -> uint32_t {
+        const uint64_t field = positions.tablePos + uint64_t{kLanguageEntrySize} * i + 4;
+        // As by position: a label that starts outside the bytes leaves the hash.
+        const auto start = static_cast<uint32_t>(positions.poolPos + *reader.U32(field));
+        return start != kNoLabel && reader.Contains(start, 1) ? start : kNoLabel;
+    };
+    // The usual case, a Labels.bin of this very version: the same hashes in the same order
+    // pair each entry with the label at its own position, without sorting a million keys.
+    bool sameOrder = count == entries;
+    for (uint32_t i = 0; sameOrder && i < entries; ++i) {
+        sameOrder = *reader.U32(positions.tablePos + uint64_t{kLanguageEntrySize} * i) ==
+                    document.Entry(i).hash;
+    }
+    if (sameOrder) {
+        for (uint32_t j = 0; j < entries; ++j) {
+            starts[j] = labelAt(j);
+        }
+        return starts;
+    }
     struct Keyed {
         uint32_t hash;
         uint32_t index;
@@ -62,13 +81,7 @@ std::vector<uint32_t> LabelStartsByHash(std::span<const uint8_t> labels,
         if (keyed.end() - first <= k || first[k].hash != hash) {
             continue;
         }
-        const uint64_t field =
-            positions.tablePos + uint64_t{kLanguageEntrySize} * first[k].index + 4;
-        // As by position: a label that starts outside the bytes leaves the hash.
-        const auto start = static_cast<uint32_t>(positions.poolPos + *reader.U32(field));
-        if (start != kNoLabel && reader.Contains(start, 1)) {
-            starts[j] = start;
-        }
+        starts[j] = labelAt(first[k].index);
     }
     return starts;
 }
