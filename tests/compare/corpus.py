@@ -16,10 +16,10 @@ SRC = os.path.dirname(os.path.dirname(HERE))
 
 
 def _demo_module():
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "lexinor_demo_files", os.path.join(SRC, "scripts", "demo", "lexinor_demo_files.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
