@@ -237,10 +237,12 @@ void LanguageImageWriter::KeepTextOffsets(std::vector<uint8_t>& fileBytes) const
               fileBytes.begin() + static_cast<std::ptrdiff_t>(tablePos_));
 }
 
-BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes, const EntryTextSource& textOf,
-                                 std::vector<uint8_t>& image,
-                                 const std::array<uint8_t, 256>* poolMap) {
-    LanguageImageWriter writer;
+namespace {
+
+// The image made whole in memory by a prepared writer.
+BuildResult WriteImage(LanguageImageWriter& writer, std::span<const uint8_t> fileBytes,
+                       const EntryTextSource& textOf, std::vector<uint8_t>& image,
+                       const std::array<uint8_t, 256>* poolMap) {
     const BuildResult built = writer.Prepare(fileBytes, textOf);
     if (built != BuildResult::Built) {
         return built;
@@ -253,21 +255,24 @@ BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes, const Entry
     return BuildResult::Built;
 }
 
+}  // namespace
+
+BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes, const EntryTextSource& textOf,
+                                 std::vector<uint8_t>& image,
+                                 const std::array<uint8_t, 256>* poolMap) {
+    LanguageImageWriter writer;
+    return WriteImage(writer, fileBytes, textOf, image, poolMap);
+}
+
 BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes, const EntryTextSource& textOf,
                                    std::vector<uint8_t>& image,
                                    const std::array<uint8_t, 256>* poolMap) {
     LanguageImageWriter writer;
-    const BuildResult built = writer.Prepare(fileBytes, textOf);
-    if (built != BuildResult::Built) {
-        return built;
+    const BuildResult built = WriteImage(writer, fileBytes, textOf, image, poolMap);
+    if (built == BuildResult::Built) {
+        // The document keeps the new textOffsets: the table as the image holds it.
+        writer.KeepTextOffsets(fileBytes);
     }
-    image.clear();
-    image.reserve(writer.Size());
-    writer.Write([&image](std::span<const uint8_t> piece) {
-        image.insert(image.end(), piece.begin(), piece.end());
-    }, poolMap);
-    // The document keeps the new textOffsets: the table as the image holds it.
-    writer.KeepTextOffsets(fileBytes);
     return built;
 }
 
