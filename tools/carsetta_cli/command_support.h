@@ -1,0 +1,92 @@
+#pragma once
+// What carsetta-cli's command groups share: writing results, reading the game's data and
+// journal, naming cars, and running a command's body with its arguments.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/messages.h"
+#include "installer/car_config.h"
+#include "installer/car_table.h"
+#include "installer/undo_journal.h"
+#include "platform/update_lock.h"
+#include "tools/carsetta_cli/cli_io.h"
+
+namespace carsetta::cli {
+
+// Far beyond any car file: a record's payload is a few kilobytes.
+inline constexpr std::size_t kMaxCarFileSize = 16u << 20;
+// Whole archives and data files; their expansion is bounded by their header.
+inline constexpr std::size_t kMaxArchiveSize = 1u << 30;
+
+// A line on standard error as it is, without the program's name.
+void SayError(const std::string& line);
+
+// A message box's text as one line: CR LF becomes the line break of the stream.
+[[nodiscard]] std::string AsLine(const std::string& text);
+
+// The messages of reading a car file: each one is a refusal, on standard error.
+class RefusalLines : public common::Messages {
+public:
+    void ShowMessage(const std::string& text) override { SayError(AsLine(text)); }
+    bool AskYesNo(common::WindowHandle, const std::string&) override { return false; }
+};
+
+// Complains with why and gives the failure's exit code.
+int Failed(const std::string& why);
+
+// Why the update lock of path was not taken.
+[[nodiscard]] std::string LockProblem(const common::UpdateLock& lock, const std::string& path);
+
+// An output that is one of the inputs would be overwritten before (or while) it is read; the
+// game's data and journal are never an output. Names compared by the files they lead to.
+[[nodiscard]] bool OutputLandsOnInput(const std::string& out,
+                                      const std::vector<std::string>& inputs);
+
+// Writes a command's result, or with dryRun says what it would write.
+int Write(const std::string& path, std::span<const uint8_t> bytes, bool dryRun);
+
+// "Name (CODE)", as the success message names a car.
+[[nodiscard]] std::string CarName(const CarRecord& record);
+// Both identity texts and the name, as check and a refused install show a record.
+[[nodiscard]] std::string IdentityOf(const CarRecord& record);
+
+// The system's words for why path cannot be read.
+[[nodiscard]] std::string ReadReason(const std::string& path);
+
+// GLOBAL/GlobalB.lzc inside a game folder given without a trailing separator.
+[[nodiscard]] std::string DataPathIn(const std::string& gameDir);
+
+// The data of a game folder, or a complaint. With found given, a compressed file that cannot be
+// expanded is taken as it is, as an install would read it.
+[[nodiscard]] bool LoadData(const std::string& dataPath, DataImage& image,
+                            DataLoad* found = nullptr);
+
+// The journal beside a data file; a missing one is empty.
+[[nodiscard]] bool LoadJournal(const std::string& journalPath, UndoJournal& journal,
+                               bool& present);
+
+// Sets exitCode from body with its arguments when the subcommand is chosen. Running out of
+// memory (a 32-bit program holds little) names the file that was too large: mainFile.
+template <typename Args>
+void OnRun(CLI::App& command, int& exitCode, std::shared_ptr<Args> args,
+           int (*body)(const Args&), std::string Args::*mainFile) {
+    command.callback([&exitCode, args, body, mainFile] {
+        try {
+            exitCode = body(*args);
+        } catch (const std::bad_alloc&) {
+            const std::string& file = (*args).*mainFile;
+            exitCode = Failed((IsStandardStream(file) ? std::string("standard input") : file) +
+                              ": too large to be handled in memory");
+        }
+    });
+}
+
+}  // namespace carsetta::cli
