@@ -1,6 +1,7 @@
 #include "exchange/po_file.h"
 
 #include "exchange/name_index.h"
+#include "platform/quoted_text.h"
 
 #include <algorithm>
 #include <array>
@@ -498,7 +499,7 @@ private:
             }
             const std::string charset = CharsetOf(current_.str);
             if (!charset.empty() && !IsUtf8Name(charset)) {
-                Fail(current_.line, "the file's charset is " + charset + "; only UTF-8 is read");
+                Fail(current_.line, "the file's charset is " + common::Quoted(charset) + "; only UTF-8 is read");
                 return;
             }
             result_.hasHeader = true;

@@ -284,7 +284,8 @@ TEST_F(LexinorCli, AnOutputNeverLandsOnAnInput) {
     EXPECT_EQ(ReadBytes(alias + ".bak"), before[0]);
 }
 
-// A long line quoted in a message is cut to a short prefix.
+// A long line quoted in a message is cut to a short prefix, and a message that quotes
+// nothing of the line stays short as well.
 TEST_F(LexinorCli, MessagesQuoteOnlyAPrefixOfALongText) {
     const std::string file = Write("lang.bin", Example().Build());
     const std::string longText(100000, 'y');
@@ -292,17 +293,41 @@ TEST_F(LexinorCli, MessagesQuoteOnlyAPrefixOfALongText) {
     const std::string po = Write(
         "in.po", Bytes("msgid \"\"\nmsgstr \"\"\n\nmsgctxt \"" + longText +
                        "\"\nmsgid \"a\"\nmsgstr \"b\"\n"));
-    const std::vector<std::vector<std::string>> cases = {
-        {"import", file, text},
-        {"import", "--format", "po", file, po},
-        // A command line holds far less than a file: 1000 bytes.
-        {"set", file, longText.substr(0, 1000), "x"},
+    // Each error of the PO reader, on a line of a megabyte.
+    const std::string mb(1 << 20, 'y');
+    const std::string poErrors[] = {
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=" + mb + "\\n\"\n",
+        mb + "\n",
+        "msgid \"a\" " + mb + "\nmsgstr \"b\"\n",
+        "msgid \"" + mb + "\nmsgstr \"b\"\n",
+        "msgid \"" + mb + "\\q\"\nmsgstr \"b\"\n",
+        "msgid \"a\"\nmsgid_plural \"" + mb + "\"\n",
+        "\"" + mb + "\"\n",
     };
-    for (const auto& args : cases) {
-        const Result r = Run(args);
-        EXPECT_EQ(r.code, 1) << args[0] << " " << args[1];
-        EXPECT_CONTAINS(r.err, std::string(64, 'y') + "...");
-        EXPECT_LT(r.err.size(), 400u) << r.err.substr(0, 400);
+    struct Case {
+        std::vector<std::string> args;
+        bool quotes;  // the message quotes the long text
+    };
+    std::vector<Case> cases = {
+        {{"import", file, text}, true},
+        {{"import", "--format", "po", file, po}, true},
+        // A command line holds far less than a file: 1000 bytes.
+        {{"set", file, longText.substr(0, 1000), "x"}, true},
+    };
+    for (std::size_t k = 0; k < std::size(poErrors); ++k) {
+        const std::string name = "error" + std::to_string(k) + ".po";
+        cases.push_back({{"import", "--format", "po", file, Write(name, Bytes(poErrors[k]))},
+                         k == 0});
+    }
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        const std::string& last = c.args.back();
+        EXPECT_EQ(r.code, 1) << last;
+        if (c.quotes) {
+            EXPECT_NE(r.err.find(std::string(64, 'y') + "..."), std::string::npos)
+                << last << ": " << r.err.substr(0, 400);
+        }
+        EXPECT_LT(r.err.size(), 400u) << last << ": " << r.err.substr(0, 400);
     }
     EXPECT_EQ(ReadBytes(file), Example().Build());
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_functions.h"
+#include "platform/quoted_text.h"
 #include "tools/cli_common/exit_codes.h"
 
 namespace lexinor::cli {
@@ -99,10 +100,8 @@ using PieceHandler = std::function<void(std::span<const uint8_t>)>;
 // Labels.bin beside a language file, which an open reads.
 [[nodiscard]] std::string LabelsBeside(const std::string& languageFile);
 
-// A text or msgctxt as a message quotes it: at most its first kQuotedLength bytes, then "..."
-// when it goes on, so that one long line never floods standard error.
-inline constexpr std::size_t kQuotedLength = 64;
-[[nodiscard]] std::string Quoted(std::string_view text);
+// A text or msgctxt as a message quotes it.
+using common::Quoted;
 
 // The system's words for a failed ReplaceFileContents.
 [[nodiscard]] std::string ReplaceFailureText(const common::ReplaceResult& result);

@@ -192,11 +192,6 @@ bool OutputsAreOneFile(const std::string& a, const std::string& b) {
     return same;
 }
 
-std::string Quoted(std::string_view text) {
-    return text.size() <= kQuotedLength ? std::string(text)
-                                        : std::string(text.substr(0, kQuotedLength)) + "...";
-}
-
 std::string LabelsBeside(const std::string& languageFile) {
     return common::FolderOf(languageFile) + "Labels.bin";
 }
