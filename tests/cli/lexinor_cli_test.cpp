@@ -2,6 +2,7 @@
 // and config.ini, run on generated language files; its files, output and exit codes checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +138,90 @@ TEST_F(LexinorCli, UsageVersionAndBadUsage) {
         EXPECT_EQ(r.code, 2) << (args.empty() ? "(none)" : args[0]);
         EXPECT_CONTAINS(r.err, "usage: lexinor-cli");
         EXPECT_TRUE(r.out.empty());
+    }
+}
+
+// The conventions both tools keep, as scripts and users meet them: the command meant, the
+// arguments left over (an unquoted path with spaces), the usage of the command at fault.
+TEST_F(LexinorCli, UsageErrorsNameTheCommandMeantAndTheArgumentsLeftOver) {
+    const std::string top =
+        "usage: lexinor-cli [--table NAME] COMMAND ARGUMENTS\nRun lexinor-cli --help for the "
+        "commands.\n";
+    const auto usageOf = [](const std::string& command, const std::string& line) {
+        return "usage: lexinor-cli " + command + " [OPTIONS] " + line + "\nRun lexinor-cli " +
+               command + " --help for its arguments and options.\n";
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"expor", "a.bin", "-"}, "unknown command 'expor'; did you mean 'export'?\n" + top},
+        {{"--table", "t.txt", "IMPORT", "a.bin"},
+         "unknown command 'IMPORT'; did you mean 'import'?\n" + top},
+        {{"frobnicate", "x"}, "unknown command 'frobnicate'\n" + top},
+        {{"help", "fnd"}, "unknown command 'fnd'; did you mean 'find'?\n" + top},
+        {{}, "A subcommand is required\n" + top},
+        {{"info"}, "FILE is required\n" + usageOf("info", "FILE")},
+        {{"set", "a.bin", "1"}, "TEXT is required\n" + usageOf("set", "FILE ID TEXT")},
+        {{"set", "a.bin", "1", "Sound", "settings"},
+         "too many arguments for set: 'settings' (a path or text with spaces must be given in "
+         "quotes)\n" +
+             usageOf("set", "FILE ID TEXT")},
+        {{"export", "My", "Games/lang.bin", "out", "-"},
+         "too many arguments for export: 'out' '-' (a path or text with spaces must be given in "
+         "quotes)\n" +
+             usageOf("export", "FILE OUT")},
+        {{"--colour", "info", "a.bin"},
+         "The following argument was not expected: --colour\n" + usageOf("info", "FILE")},
+    };
+    for (const auto& c : cases) {
+        const std::string line = c.args.empty() ? "(none)" : c.args[0];
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2) << line;
+        EXPECT_EQ(r.err, "lexinor-cli: " + c.err) << line;
+        EXPECT_EQ(r.out, "") << line;
+    }
+}
+
+TEST_F(LexinorCli, HelpCommandVersionFlagAndExitCodesInEveryHelp) {
+    const Result help = Run({"--help"});
+    EXPECT_EQ(Run({"help"}).out, help.out);
+    EXPECT_CONTAINS(help.out, "\n  help ");
+    EXPECT_CONTAINS(help.out, "looked for in the current folder, then beside lexinor-cli");
+    EXPECT_EQ(Run({"-V"}).out, Run({"--version"}).out);
+    // Every command's help ends with the exit codes it gives, true to what it does.
+    const struct {
+        const char* command;
+        const char* codes;
+    } cases[] = {
+        {"info", "0 success, 1 the operation failed, 2 bad usage"},
+        {"set",
+         "0 saved, or the entry already held the text (nothing saved), 1 the operation "
+         "failed, 2 bad usage"},
+        {"find", "0 some entry matched, 1 none matched or the operation failed, 2 bad usage"},
+        {"export", "0 success, 1 the operation failed, 2 bad usage"},
+        {"import",
+         "0 imported, or no text changed (nothing saved), 1 the operation failed, 2 "
+         "bad usage"},
+        {"verify",
+         "0 every text passes, 1 some entry does not or the operation failed, 2 bad "
+         "usage"},
+        {"diff",
+         "0 the same entries and texts, 1 they differ, 2 trouble (a file cannot be read, "
+         "or the output written) or bad usage"},
+        {"merge", "0 success, 1 the operation failed, 2 bad usage"},
+        {"help", "0 shown, 2 no such command"},
+    };
+    for (const auto& c : cases) {
+        const Result own = Run({c.command, "--help"});
+        EXPECT_EQ(own.code, 0) << c.command;
+        EXPECT_CONTAINS(own.out, std::string("usage: lexinor-cli ") + c.command + " ");
+        const std::string footer = std::string("\nExit codes: ") + c.codes + ".\n";
+        EXPECT_EQ(own.out.substr(own.out.size() - std::min(own.out.size(), footer.size())), footer)
+            << c.command;
+        const Result viaHelp = Run({"help", c.command});
+        EXPECT_EQ(viaHelp.code, 0) << c.command;
+        EXPECT_EQ(viaHelp.out, own.out) << c.command;
     }
 }
 

@@ -12,11 +12,13 @@
 #include "exchange/text_import.h"
 #include "platform/code_page.h"
 #include "platform/file_functions.h"
+#include "tools/cli_common/command_line.h"
 #include "tools/cli_common/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
 
 using common::cli::EscapeTsvField;
+using common::cli::SetExitCodes;
 
 namespace lexinor::cli {
 namespace {
@@ -145,6 +147,7 @@ void AddDocumentCommands(CLI::App& app, CliContext& context) {
     CLI::App* info =
         app.add_subcommand("info", "header fields, positions, entry count, Labels.bin, table");
     info->add_option("FILE", args->file, "the language file")->required();
+    SetExitCodes(*info, "0 success, 1 the operation failed, 2 bad usage");
     info->callback(
         [&context, args] { RunCommand(context, [&](Session& s) { return Info(s, args->file); }); });
 
@@ -154,6 +157,9 @@ void AddDocumentCommands(CLI::App& app, CliContext& context) {
     set->add_option("ID", args->second, "the entry's ID, as the ID column shows it")->required();
     set->add_option("TEXT", args->third, "the new text (after -- when it starts with -)")
         ->required();
+    SetExitCodes(*set,
+                 "0 saved, or the entry already held the text (nothing saved), 1 the "
+                 "operation failed, 2 bad usage");
     set->callback([&context, args] {
         RunCommand(context,
                    [&](Session& s) { return Set(s, args->file, args->second, args->third); });
@@ -167,6 +173,8 @@ void AddDocumentCommands(CLI::App& app, CliContext& context) {
     find->add_flag("--tsv", args->tsv,
                    "one hit a line: ID TAB label TAB text, with TAB, CR, LF and \\ escaped; "
                    "the whole query is used, not only the Find box's first 27 characters");
+    SetExitCodes(*find,
+                 "0 some entry matched, 1 none matched or the operation failed, 2 bad usage");
     find->callback([&context, args] {
         RunCommand(context,
                    [&](Session& s) { return Find(s, args->file, args->second, args->tsv); });

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "core/language_file.h"
-#include "tools/cli_common/tsv_escape.h"
 #include "exchange/text_exchange.h"
 #include "exchange/text_import.h"
 #include "platform/code_page.h"
+#include "tools/cli_common/command_line.h"
+#include "tools/cli_common/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/po_commands.h"
 #include "tools/lexinor_cli/session.h"
 
-using common::cli::EscapeTsvField;
 using common::CodePageToUtf8;
 using common::ContentSink;
 using common::ConvertResult;
@@ -30,6 +30,8 @@ using common::IsSupportedCodePage;
 using common::kDefaultCodePage;
 using common::kMaxWholeFileSize;
 using common::Utf8ToCodePage;
+using common::cli::EscapeTsvField;
+using common::cli::SetExitCodes;
 
 namespace lexinor::cli {
 namespace {
@@ -510,6 +512,10 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
         "change nothing; print ID TAB label TAB old TAB new for each entry whose "
         "text would change, with TAB, CR, LF and \\ escaped");
     const auto po = AddPoOptions(*exportCommand, *importCommand);
+    SetExitCodes(*exportCommand, "0 success, 1 the operation failed, 2 bad usage");
+    SetExitCodes(*importCommand,
+                 "0 imported, or no text changed (nothing saved), 1 the operation "
+                 "failed, 2 bad usage");
     exportCommand->callback([&context, exportArgs, po] {
         RunCommand(context, [&](Session& s) {
             return po->Chosen()
@@ -528,6 +534,9 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     CLI::App* verify =
         app.add_subcommand("verify", "whether every text passes through a text file unchanged");
     verify->add_option("FILE", *verifyFile, "the language file")->required();
+    SetExitCodes(*verify,
+                 "0 every text passes, 1 some entry does not or the operation failed, "
+                 "2 bad usage");
     verify->callback([&context, verifyFile] {
         RunCommand(context, [&](Session& s) { return Verify(s, *verifyFile); });
     });

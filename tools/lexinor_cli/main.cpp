@@ -3,7 +3,6 @@
 // document core, and reports with the same UI texts.
 #include <clocale>
 #include <exception>
-#include <memory>
 #include <string>
 
 #ifdef _WIN32
@@ -16,6 +15,7 @@
 #endif
 
 #include "lexinor_version.h"
+#include "tools/cli_common/command_line.h"
 #include "tools/lexinor_cli/cli.h"
 
 namespace lexinor::cli {
@@ -23,29 +23,11 @@ namespace {
 
 constexpr const char* kUsageLine = "usage: lexinor-cli [--table NAME] COMMAND ARGUMENTS";
 
-// "usage: ..." in the style of the other tools, for the program and each command.
-class UsageFormatter : public CLI::Formatter {
-public:
-    std::string make_usage(const CLI::App* app, std::string name) const override {
-        if (app->get_parent() == nullptr) {
-            return std::string(kUsageLine) + "\n";
-        }
-        std::string usage = CLI::Formatter::make_usage(app, std::move(name));
-        const std::size_t at = usage.find("Usage:");
-        if (at != std::string::npos) {
-            usage.replace(at, 6, "usage:");
-        }
-        return usage;
-    }
-};
-
 int Run(int argc, char** argv) {
     CliContext context;
     CLI::App app("The language-file editor's operations for translators' scripts.", "lexinor-cli");
-    app.formatter(std::make_shared<UsageFormatter>());
-    app.set_version_flag("--version", std::string("lexinor-cli ") + LEXINOR_VERSION_STRING,
-                         "the program's version");
-    app.set_help_flag("-h,--help", "this text; COMMAND --help for one command");
+    common::cli::SetUpProgram(app, kUsageLine, std::string("lexinor-cli ") + LEXINOR_VERSION_STRING,
+                              "this text; COMMAND --help for one command");
     app.require_subcommand(1);
     app.fallthrough();
     app.add_option("--table", context.options.table,
@@ -54,12 +36,14 @@ int Run(int argc, char** argv) {
     app.add_flag("--labels-by-position", context.options.labelsByPosition,
                  "Labels.bin names entry i by its label i, as the window does, not by hash");
     app.footer(
-        "A relative --table NAME is looked for beside lexinor-cli.\n"
-        "Exit codes: 0 success, 1 the operation failed, 2 bad usage.");
+        "A relative --table NAME is looked for in the current folder, then beside lexinor-cli.\n"
+        "Exit codes: 0 success, 1 the operation failed, 2 bad usage; find, verify and diff also "
+        "give 1 when nothing matches, a text does not pass, or the files differ (COMMAND --help).");
 
     AddDocumentCommands(app, context);
     AddExchangeCommands(app, context);
     AddTranslationCommands(app, context);
+    common::cli::AddHelpCommand(app);
 
     try {
         app.parse(argc, argv);
@@ -68,9 +52,9 @@ int Run(int argc, char** argv) {
             // --help or --version.
             return app.exit(e);
         }
-        Complain(e.what());
-        static_cast<void>(WriteOut(
-            stderr, std::string(kUsageLine) + "\nRun lexinor-cli --help for the commands.\n"));
+        const common::cli::UsageError error = common::cli::DescribeUsageError(app, e, argc, argv);
+        Complain(error.reason);
+        static_cast<void>(WriteOut(stderr, error.usage));
         return kExitUsage;
     }
     return context.exitCode;

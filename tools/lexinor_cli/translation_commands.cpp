@@ -10,15 +10,17 @@
 #include "core/labels.h"
 #include "core/language_diff.h"
 #include "core/language_merge.h"
-#include "tools/cli_common/tsv_escape.h"
 #include "platform/file_functions.h"
+#include "tools/cli_common/command_line.h"
+#include "tools/cli_common/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
 
-using common::cli::EscapeTsvField;
 using common::ReplaceFileContents;
 using common::ReplaceOptions;
 using common::ReplaceResult;
+using common::cli::EscapeTsvField;
+using common::cli::SetExitCodes;
 
 namespace lexinor::cli {
 namespace {
@@ -269,6 +271,9 @@ void AddTranslationCommands(CLI::App& app, CliContext& context) {
     diff->add_flag("--tsv", diffArgs->tsv,
                    "one line per difference: kind (added, removed, changed), label or hash, ID "
                    "in A, ID in B, text in A, text in B");
+    SetExitCodes(*diff,
+                 "0 the same entries and texts, 1 they differ, 2 trouble (a file cannot be "
+                 "read, or the output written) or bad usage");
     diff->callback([&context, diffArgs] {
         context.exitCode = Diff(context.options, diffArgs->a, diffArgs->b, diffArgs->tsv);
     });
@@ -298,6 +303,7 @@ void AddTranslationCommands(CLI::App& app, CliContext& context) {
         ->type_name("FILE");
     merge->add_flag("--dry-run", mergeArgs->dryRun,
                     "write no file; say what the merge gives, with the report on standard output");
+    SetExitCodes(*merge, "0 success, 1 the operation failed, 2 bad usage");
     merge->callback(
         [&context, mergeArgs] { context.exitCode = Merge(context.options, *mergeArgs); });
 }
