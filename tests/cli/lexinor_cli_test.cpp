@@ -141,6 +141,14 @@ TEST_F(LexinorCli, UsageVersionAndBadUsage) {
     }
 }
 
+// Standard error is a text stream on Windows, so its lines end in CR LF there.
+std::string WithLfLineEnds(std::string text) {
+    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) {
+        text.erase(at, 1);
+    }
+    return text;
+}
+
 // The conventions both tools keep, as scripts and users meet them: the command meant, the
 // arguments left over (an unquoted path with spaces), the usage of the command at fault.
 TEST_F(LexinorCli, UsageErrorsNameTheCommandMeantAndTheArgumentsLeftOver) {
@@ -178,7 +186,7 @@ TEST_F(LexinorCli, UsageErrorsNameTheCommandMeantAndTheArgumentsLeftOver) {
         const std::string line = c.args.empty() ? "(none)" : c.args[0];
         const Result r = Run(c.args);
         EXPECT_EQ(r.code, 2) << line;
-        EXPECT_EQ(r.err, "lexinor-cli: " + c.err) << line;
+        EXPECT_EQ(WithLfLineEnds(r.err), "lexinor-cli: " + c.err) << line;
         EXPECT_EQ(r.out, "") << line;
     }
 }
