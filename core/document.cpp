@@ -70,7 +70,7 @@ bool ListedTextsWithin(std::span<const uint8_t> fileBytes, uint64_t bound) {
 LanguageFileCheck LanguageDocument::Read(const std::string& filePath) {
     try {
         std::array<uint8_t, kLanguageHeaderSize> head{};
-        const std::optional<FileHead> file = openFunctions.readFileHead(filePath, head);
+        const std::optional<FileHead> file = common::ReadFileHead(filePath, head);
         if (!file) {
             return LanguageFileCheck::InvalidSize;
         }
@@ -84,7 +84,7 @@ LanguageFileCheck LanguageDocument::Read(const std::string& filePath) {
         }
         const auto size = static_cast<int32_t>(file->fileSize);
         std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-        if (openFunctions.readFileBytes(filePath, bytes.data(), size, 0) != 0) {
+        if (common::ReadFileBytes(filePath, bytes.data(), size, 0) != 0) {
             return LanguageFileCheck::InvalidSize;
         }
         // Tested whole again: the file may have changed since its header was read.

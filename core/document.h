@@ -20,14 +20,6 @@ namespace lexinor {
 
 inline constexpr const char* kLabelsFileName = "Labels.bin";
 
-// The reads an open makes. Replaceable only so that tests can see how much of a file is read.
-struct OpenFileFunctions {
-    std::optional<common::FileHead> (*readFileHead)(
-        const std::string& path, std::span<uint8_t> head) = &common::ReadFileHead;
-    int32_t (*readFileBytes)(const std::string& path, uint8_t* buffer, int32_t count,
-                             int32_t offset) = &common::ReadFileBytes;
-};
-
 enum class SaveKind {
     Saved,
     SavedWithoutBackup,  // the file is saved; the old one could not be kept as the backup
@@ -68,7 +60,6 @@ struct LanguageDocument {
     LanguageFileHeader header;
     uint64_t tablePos = 0;
     uint64_t poolPos = 0;
-    OpenFileFunctions openFunctions;
 
     // Tests the header before reading the file whole, then the whole file and the texts it
     // would list (ListedTextBound); on Accepted the bytes, header and positions are the

@@ -112,19 +112,6 @@ std::string_view LanguageFileView::Text(uint32_t i) const {
     return TextAt(bytes_, static_cast<uint32_t>(positions_.poolPos + Entry(i).textOffset));
 }
 
-BuildResult BuildLanguageImage(std::vector<uint8_t>& fileBytes, std::span<const std::string> texts,
-                               std::vector<uint8_t>& image,
-                               const std::array<uint8_t, 256>* poolMap) {
-    const EntryTextSource textOf = [texts](uint32_t i, std::string& text) {
-        if (i < texts.size()) {
-            text = texts[i];
-        } else {
-            text.clear();
-        }
-    };
-    return BuildLanguageImageFrom(fileBytes, textOf, image, poolMap);
-}
-
 BuildResult LanguageImageWriter::Prepare(std::span<const uint8_t> fileBytes,
                                          const EntryTextSource& textOf) {
     fileBytes_ = fileBytes;
@@ -237,12 +224,10 @@ void LanguageImageWriter::KeepTextOffsets(std::vector<uint8_t>& fileBytes) const
               fileBytes.begin() + static_cast<std::ptrdiff_t>(tablePos_));
 }
 
-namespace {
-
-// The image made whole in memory by a prepared writer.
-BuildResult WriteImage(LanguageImageWriter& writer, std::span<const uint8_t> fileBytes,
-                       const EntryTextSource& textOf, std::vector<uint8_t>& image,
-                       const std::array<uint8_t, 256>* poolMap) {
+BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes, const EntryTextSource& textOf,
+                                 std::vector<uint8_t>& image,
+                                 const std::array<uint8_t, 256>* poolMap) {
+    LanguageImageWriter writer;
     const BuildResult built = writer.Prepare(fileBytes, textOf);
     if (built != BuildResult::Built) {
         return built;
@@ -253,27 +238,6 @@ BuildResult WriteImage(LanguageImageWriter& writer, std::span<const uint8_t> fil
         image.insert(image.end(), piece.begin(), piece.end());
     }, poolMap);
     return BuildResult::Built;
-}
-
-}  // namespace
-
-BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes, const EntryTextSource& textOf,
-                                 std::vector<uint8_t>& image,
-                                 const std::array<uint8_t, 256>* poolMap) {
-    LanguageImageWriter writer;
-    return WriteImage(writer, fileBytes, textOf, image, poolMap);
-}
-
-BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes, const EntryTextSource& textOf,
-                                   std::vector<uint8_t>& image,
-                                   const std::array<uint8_t, 256>* poolMap) {
-    LanguageImageWriter writer;
-    const BuildResult built = WriteImage(writer, fileBytes, textOf, image, poolMap);
-    if (built == BuildResult::Built) {
-        // The document keeps the new textOffsets: the table as the image holds it.
-        writer.KeepTextOffsets(fileBytes);
-    }
-    return built;
 }
 
 bool DropTextPool(std::vector<uint8_t>& fileBytes) {

@@ -111,28 +111,18 @@ enum class BuildResult {
     OffsetOutside,  // Error_ProcFailedOffset: an entry's textOffset field lies outside the file
 };
 
-// Builds the image a save writes: the file as read up to poolPos with every textOffset
-// rewritten, the new pool (texts[i] then a zero byte, in entry order; a missing text is
-// empty), the trailing data from the old chunkSize on, and chunkSize set to poolPos + pool.
-// poolMap, when given, translates every pool byte (zero bytes must map to zero).
-// fileBytes is updated in place with the new textOffsets, as the document keeps them.
-[[nodiscard]] BuildResult BuildLanguageImage(std::vector<uint8_t>& fileBytes,
-                                             std::span<const std::string> texts,
-                                             std::vector<uint8_t>& image,
-                                             const std::array<uint8_t, 256>* poolMap = nullptr);
-// The same with entry i's text given by textOf(i, text) into text, which is reused: so the
-// texts need not be held all at once beside the image. textOf is asked twice for each entry.
+// The text of entry i given by textOf(i, text) into text, which is reused: so the texts need
+// not be held all at once beside the image. textOf is asked twice for each entry.
 using EntryTextSource = std::function<void(uint32_t entry, std::string& text)>;
-// The same from bytes that stay as they are: the new textOffsets go into the image only, so a
-// file read for it need not be copied first.
+// Builds the image a save writes: the file as read up to poolPos with every textOffset
+// rewritten, the new pool (each entry's text then a zero byte, in entry order), the trailing
+// data from the old chunkSize on, and chunkSize set to poolPos + pool. poolMap, when given,
+// translates every pool byte (zero bytes must map to zero). The bytes stay as they are: the new
+// textOffsets go into the image only, so a file read for it need not be copied first.
 [[nodiscard]] BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes,
                                                const EntryTextSource& textOf,
                                                std::vector<uint8_t>& image,
                                                const std::array<uint8_t, 256>* poolMap = nullptr);
-[[nodiscard]] BuildResult BuildLanguageImageFrom(std::vector<uint8_t>& fileBytes,
-                                                 const EntryTextSource& textOf,
-                                                 std::vector<uint8_t>& image,
-                                                 const std::array<uint8_t, 256>* poolMap = nullptr);
 
 // The image of a save, handed on piece by piece instead of held whole: Prepare asks every
 // text's size once and makes the tests BuildLanguageImageOf makes; Write then gives, in order,

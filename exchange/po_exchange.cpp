@@ -12,7 +12,6 @@ using common::ContentSink;
 using common::ConvertResult;
 using common::ConvertStatus;
 using common::DescribeRefusedCharacter;
-using common::StringSink;
 using common::Utf8ToCodePage;
 
 namespace lexinor {
@@ -208,16 +207,6 @@ PoExportResult WritePoExport(const TextRows& list, const PoExportRequest& reques
         return fail(textRefused->first, false, textRefused->second);
     }
     handOn();
-    return result;
-}
-
-PoExportResult BuildPoExport(const TextRows& list, const PoExportRequest& request) {
-    std::string po;
-    StringSink sink(po);
-    PoExportResult result = WritePoExport(list, request, sink);
-    if (result.ok) {
-        result.po = std::move(po);
-    }
     return result;
 }
 
@@ -443,13 +432,6 @@ void PoImportPlanner::Add(std::span<const uint8_t> piece) {
 
 PoImportPlan PoImportPlanner::Finish() {
     return work_->Finish();
-}
-
-PoImportPlan PlanPoImport(const TextRows& list, std::span<const uint8_t> bytes,
-                          const PoImportRequest& request) {
-    PoImportPlanner planner(list, request, bytes.size());
-    planner.Add(bytes);
-    return planner.Finish();
 }
 
 void ApplyPoImport(TextRows& list, PoImportPlan plan) {

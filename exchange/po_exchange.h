@@ -44,7 +44,6 @@ struct PoExportResult {
     int failedRow = -1;
     bool failedInSource = false;
     common::ConvertResult conversion;
-    std::string po;  // BuildPoExport only
     // Rows that gettext's tools will refuse: source and text differ in a leading or trailing
     // line feed.
     std::vector<int> lineFeedMismatches;
@@ -54,8 +53,6 @@ struct PoExportResult {
 // came before has reached the sink: a caller that must write nothing then drops it.
 PoExportResult WritePoExport(const TextRows& list, const PoExportRequest& request,
                              common::ContentSink& sink);
-// The whole file in po, when ok.
-[[nodiscard]] PoExportResult BuildPoExport(const TextRows& list, const PoExportRequest& request);
 
 struct PoImportRequest {
     bool useFuzzy = false;  // fuzzy messages are skipped otherwise
@@ -103,12 +100,9 @@ struct PoImportPlan {
     }
 };
 
-// Matches the messages of a PO file of these bytes to the list's rows; changes nothing.
-[[nodiscard]] PoImportPlan PlanPoImport(const TextRows& list, std::span<const uint8_t> bytes,
-                                        const PoImportRequest& request);
-
-// The same for a file read in pieces of any size, which is then never held whole: Add the
-// pieces in order, then Finish once. The list must not change meanwhile.
+// Matches the messages of a PO file to the list's rows and changes nothing. The file is read
+// in pieces of any size and never held whole: Add the pieces in order, then Finish once. The
+// list must not change meanwhile.
 class PoImportPlanner {
 public:
     // expectedBytes: about how long the file is (0 when not known), so that the texts taken

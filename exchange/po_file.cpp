@@ -138,18 +138,6 @@ void PoWriter::Add(const PoOutMessage& m) {
     AppendKeyword(out_, "msgstr", m.translation);
 }
 
-std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessage> messages) {
-    std::size_t size = 0;
-    for (const PoOutMessage& m : messages) {
-        size += 40 + m.comment.size() + m.context.size() + m.source.size() + m.translation.size();
-    }
-    PoWriter writer(header, size);
-    for (const PoOutMessage& m : messages) {
-        writer.Add(m);
-    }
-    return writer.Take();
-}
-
 NameList UniqueNames(NameList names) {
     std::vector<uint32_t> firstOf;
     NameIndex given(names);
@@ -232,7 +220,7 @@ std::size_t NextSpecial(std::string_view s, std::size_t i) {
 
 class PoReader {
 public:
-    explicit PoReader(const PoMessageHandler* onMessage) : onMessage_(onMessage) {}
+    explicit PoReader(const PoMessageHandler& onMessage) : onMessage_(onMessage) {}
 
     [[nodiscard]] bool Ok() const { return result_.ok; }
 
@@ -269,7 +257,6 @@ public:
             }
         }
         if (!result_.ok) {
-            result_.messages.clear();
             result_.header.clear();
             result_.hasHeader = false;
         }
@@ -506,11 +493,7 @@ private:
             result_.header = std::move(current_.str);
             return;
         }
-        if (onMessage_) {
-            (*onMessage_)(current_);
-        } else {
-            result_.messages.push_back(std::move(current_));
-        }
+        onMessage_(current_);
     }
 
     std::string& FieldText() {
@@ -659,7 +642,7 @@ private:
         return i;
     }
 
-    const PoMessageHandler* onMessage_;
+    const PoMessageHandler& onMessage_;
     std::size_t lineNumber_ = 0;
     State state_ = State::Between;
     Field field_ = Field::None;
@@ -668,30 +651,8 @@ private:
     PoReadResult result_;
 };
 
-namespace {
-
-PoReadResult ReadWhole(std::span<const uint8_t> bytes, const PoMessageHandler* onMessage) {
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    PoReader reader(onMessage);
-    const std::size_t rest = reader.ReadLines(text);
-    if (reader.Ok() && rest < text.size()) {
-        reader.ReadRawLine(text.substr(rest));
-    }
-    return reader.End();
-}
-
-}  // namespace
-
-PoReadResult ReadPoFile(std::span<const uint8_t> bytes) {
-    return ReadWhole(bytes, nullptr);
-}
-
-PoReadResult ReadPoFile(std::span<const uint8_t> bytes, const PoMessageHandler& onMessage) {
-    return ReadWhole(bytes, &onMessage);
-}
-
 PoPieceReader::PoPieceReader(PoMessageHandler onMessage)
-    : onMessage_(std::move(onMessage)), reader_(std::make_unique<PoReader>(&onMessage_)) {}
+    : onMessage_(std::move(onMessage)), reader_(std::make_unique<PoReader>(onMessage_)) {}
 
 PoPieceReader::~PoPieceReader() = default;
 

@@ -50,11 +50,7 @@ struct PoOutMessage {
     std::string reference = {};  // "#:" file:place, one line; none when empty
 };
 
-// The whole file: the header, then the messages in their order.
-[[nodiscard]] std::string WritePoFile(const PoHeaderFields& header,
-                                      std::span<const PoOutMessage> messages);
-
-// The same file message by message, for callers that keep no list of messages.
+// The file: the header, then the messages in the order they are added.
 class PoWriter {
 public:
     // expectedSize: what the file will about take, so that it grows at most once or twice.
@@ -95,25 +91,21 @@ struct PoReadResult {
     std::size_t errorLine = 0;  // 1-based, when not ok
     std::string error;          // what is wrong there
     bool hasHeader = false;
-    std::string header;               // the header's msgstr
-    std::vector<PoMessage> messages;  // the header and obsolete messages left out
+    std::string header;  // the header's msgstr
 };
 
-[[nodiscard]] PoReadResult ReadPoFile(std::span<const uint8_t> bytes);
-
-// The same, each message handed on as soon as it is complete instead of kept in messages. The
-// message passed is reused for the next one. When the result is not ok, forget what was handed.
+// Each message (the header and obsolete messages left out) is handed on as soon as it is
+// complete; the message passed is reused for the next one. When the result is not ok, forget
+// what was handed.
 using PoMessageHandler = std::function<void(const PoMessage&)>;
-[[nodiscard]] PoReadResult ReadPoFile(std::span<const uint8_t> bytes,
-                                      const PoMessageHandler& onMessage);
 
 class PoReader;
 
-// The same reader over a file that arrives in pieces of any size, so that the file is never
-// held whole: a line that runs past a piece's end is kept until its rest arrives, and line
-// numbers count across pieces. Add the pieces in order, then Finish for what ReadPoFile gives.
-// Once the file is found wrong, later pieces are skipped unread. The bound on the whole input
-// is the caller's; no line is longer than the input.
+// The reader over a file that arrives in pieces of any size, so that the file is never held
+// whole: a line that runs past a piece's end is kept until its rest arrives, and line numbers
+// count across pieces. Add the pieces in order, then Finish for the result. Once the file is
+// found wrong, later pieces are skipped unread. The bound on the whole input is the caller's;
+// no line is longer than the input.
 class PoPieceReader {
 public:
     explicit PoPieceReader(PoMessageHandler onMessage);

@@ -29,12 +29,6 @@ namespace lexinor {
 [[nodiscard]] int WriteListAsText(const TextRows& list, const std::string& path);
 // The whole file; false when it cannot be read.
 [[nodiscard]] bool ReadTextFile(const std::string& path, std::vector<uint8_t>& bytes);
-// False when the file cannot be read (the list is then untouched). Appends the file's rows
-// as they stand, one list row per row of the file.
-[[nodiscard]] bool ReadListFromText(TextRows& list, const std::string& path);
-
-// The cells of one imported row: ID, Label, Value.
-using TextRow = std::array<std::string, kColumnCount>;
 
 // One row as the reader gives it, the view into the bytes it was read from.
 struct TextRowView {
@@ -53,10 +47,5 @@ void ForEachTextRow(std::span<const uint8_t> bytes,
 void WriteListText(const TextRows& list, common::ContentSink& sink);
 // The same bytes whole.
 [[nodiscard]] std::vector<uint8_t> BuildListText(const TextRows& list);
-// The rows a file of these bytes gives; never fewer than one.
-[[nodiscard]] std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes);
-// The import of a file of these bytes: appends its rows with the list's redrawing off, then
-// fits the columns.
-void ReadListFromBytes(TextRows& list, std::span<const uint8_t> bytes);
 
 }  // namespace lexinor

@@ -87,9 +87,9 @@ int WriteListAsText(const TextRows& list, const std::string& path) {
 
 namespace {
 
-// The reader, shared by the list import and ParseTextRows. The sink gets AddRow() for every
-// row the import appends (the first one included) and Field(row, column, text) for every field
-// in the first three columns; a field for a row that was never added goes nowhere.
+// The reader. The sink gets AddRow() for every row the file gives (the first one included),
+// Field(row, column, text) for every field in the first three columns (a field for a row that
+// was never added goes nowhere) and LineEnd(row, crLf) where a CR ends a line.
 template <typename Sink>
 void ParseText(std::span<const uint8_t> bytes, Sink& sink) {
     const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
@@ -123,10 +123,8 @@ void ParseText(std::span<const uint8_t> bytes, Sink& sink) {
             sink.Field(row, column, text.substr(p, end - p));
         }
         ++column;
-        if constexpr (requires { sink.LineEnd(row, true); }) {
-            if (endsLine) {
-                sink.LineEnd(row, end + 1 < length && text[end + 1] == static_cast<char>(kLf));
-            }
+        if (endsLine) {
+            sink.LineEnd(row, end + 1 < length && text[end + 1] == static_cast<char>(kLf));
         }
         p = end + (endsLine ? 2 : 1);
         if (endsLine) {
@@ -139,33 +137,6 @@ void ParseText(std::span<const uint8_t> bytes, Sink& sink) {
         more = tabAt != kNone && tabAt + 1 < length;
     }
 }
-
-struct RowsSink {
-    std::vector<TextRow> rows;
-    void AddRow() { rows.emplace_back(); }
-    void Field(std::size_t row, std::size_t column, std::string_view text) {
-        if (row < rows.size()) {
-            rows[row][column] = std::string(text);
-        }
-    }
-};
-
-// Straight into the list, so that a large file is not held twice.
-struct ListSink {
-    TextRows& list;
-    int base = 0;
-    int added = 0;
-    void AddRow() {
-        list.InsertRow({}, base + added);
-        ++added;
-    }
-    void Field(std::size_t row, std::size_t column, std::string_view text) {
-        if (row < static_cast<std::size_t>(added) && !text.empty()) {
-            list.SetCellText(std::string(text), static_cast<int>(column),
-                             base + static_cast<int>(row));
-        }
-    }
-};
 
 // Whole rows for ForEachTextRow, each handed on once the next one starts or the text ends.
 struct VisitSink {
@@ -209,38 +180,10 @@ void ForEachTextRow(std::span<const uint8_t> bytes,
     sink.Flush();
 }
 
-std::vector<TextRow> ParseTextRows(std::span<const uint8_t> bytes) {
-    RowsSink sink;
-    ParseText(bytes, sink);
-    return std::move(sink.rows);
-}
-
-void ReadListFromBytes(TextRows& list, std::span<const uint8_t> bytes) {
-    list.SetRedraw(false);
-    ListSink sink{list, list.GetRowCount()};
-    ParseText(bytes, sink);
-    list.AutoSizeColumns();
-    list.SetRedraw(true);
-}
-
 bool ReadTextFile(const std::string& path, std::vector<uint8_t>& bytes) {
     // A file of 2 GB or more is refused before anything is allocated; one that cannot be read
     // is a failed import, not an empty one.
     return ReadWholeFile(path, kMaxWholeFileSize, bytes).ok();
-}
-
-bool ReadListFromText(TextRows& list, const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!ReadTextFile(path, bytes)) {
-        return false;
-    }
-    try {
-        ReadListFromBytes(list, bytes);
-    } catch (const std::exception&) {
-        list.SetRedraw(true);
-        return false;  // no room for the rows
-    }
-    return true;
 }
 
 }  // namespace lexinor

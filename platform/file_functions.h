@@ -157,25 +157,6 @@ public:
     [[nodiscard]] bool Discards() const override { return true; }
 };
 
-// Appends to a string.
-class StringSink final : public ContentSink {
-public:
-    explicit StringSink(std::string& out) : out_(out) {}
-    bool Append(std::span<const uint8_t> bytes) override {
-        out_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return true;
-    }
-    void ExpectSize(uint64_t total) override {
-        if (total <= out_.max_size()) {
-            out_.reserve(static_cast<std::size_t>(total));
-        }
-    }
-    using ContentSink::Append;
-
-private:
-    std::string& out_;
-};
-
 [[nodiscard]] ReplaceResult ReplaceFileContents(const std::string& path,
                                                 const ContentProducer& produce,
                                                 const ReplaceOptions& options = {});

@@ -1,7 +1,7 @@
 // Text export, import and Find over lists of 10k, 100k and 1M entries, each beside a baseline
 // that only moves the same bytes: writing the exported bytes in one piece, reading the file in
-// one piece, and reading every Value cell out of the list. The import by ID (what the editor
-// does) runs beside the earlier import that appended the file's rows as they stood.
+// one piece, and reading every Value cell out of the list. The import reads by ID, as the
+// editor does.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -154,21 +154,6 @@ void ImportById(benchmark::State& state) {
     SetEntries(state, static_cast<std::size_t>(QueryFileSize(ExportedFile(entries))));
 }
 
-// The earlier import: the list emptied, then one row appended per row of the file.
-void ImportRowsAsRead(benchmark::State& state) {
-    const int entries = static_cast<int>(state.range(0));
-    const std::string& path = ExportedFile(entries);
-    TableEntryList list;
-    for (auto _ : state) {
-        list.DeleteAllRows();
-        if (!ReadListFromText(list, path) || list.GetRowCount() != entries) {
-            state.SkipWithError("import failed");
-            break;
-        }
-    }
-    SetEntries(state, static_cast<std::size_t>(QueryFileSize(path)));
-}
-
 void ImportBaselineRead(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
     const std::string& path = ExportedFile(entries);
@@ -220,7 +205,6 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(Export)->Apply(Sizes);
 BENCHMARK(ExportBaselineWrite)->Apply(Sizes);
 BENCHMARK(ImportById)->Apply(Sizes);
-BENCHMARK(ImportRowsAsRead)->Apply(Sizes);
 BENCHMARK(ImportBaselineRead)->Apply(Sizes);
 BENCHMARK(Find)->Apply(Sizes);
 BENCHMARK(FindBaselineReadCells)->Apply(Sizes);

@@ -19,6 +19,7 @@
 #include "platform/file_functions.h"
 #include "tests/bench/bench_temp.h"
 #include "tests/bench/headless_editor.h"
+#include "tests/support/po_in_memory.h"
 #include "tests/unit/language_fixture.h"
 
 namespace lexinor {
@@ -39,8 +40,8 @@ struct Reordered {
         const std::string path = (folder / "lang.bin").string();
         static_cast<void>(common::ReplaceFileContents(path, f.Build()));
         target.Open(path);
-        const std::string exported = BuildPoExport(target.list, {}).po;
-        read = ReadPoFile(std::span<const uint8_t>(
+        const std::string exported = test::BuildPoExport(target.list, {}).po;
+        read = test::ReadPoFile(std::span<const uint8_t>(
             reinterpret_cast<const uint8_t*>(exported.data()), exported.size()));
         for (const PoMessage& m : read.messages) {
             inListOrder.push_back(*m.context);
@@ -56,7 +57,7 @@ struct Reordered {
         for (const PoOutMessage& m : out) {
             inFileOrder.push_back(m.context);
         }
-        po = WritePoFile({"Lexinor", "pl"}, out);
+        po = test::WritePoFile({"Lexinor", "pl"}, out);
         if (!read.ok || read.messages.size() != kEntries) {
             std::abort();
         }
@@ -68,7 +69,7 @@ struct Reordered {
 
     std::filesystem::path folder;
     test::HeadlessEditor target;
-    PoReadResult read;
+    test::PoFileRead read;
     std::vector<std::string_view> inListOrder;
     std::vector<std::string_view> inFileOrder;
     std::string po;

@@ -14,6 +14,7 @@
 #include "platform/file_functions.h"
 #include "tests/bench/bench_temp.h"
 #include "tests/bench/headless_editor.h"
+#include "tests/support/po_in_memory.h"
 #include "tests/unit/language_fixture.h"
 
 using common::ReplaceFileContents;
@@ -114,7 +115,7 @@ void BM_PoExport(benchmark::State& state) {
     Opened a;
     a.Open(files.originalPath);
     for (auto _ : state) {
-        const PoExportResult po = BuildPoExport(a.list, {});
+        const test::PoExportBuilt po = test::BuildPoExport(a.list, {});
         benchmark::DoNotOptimize(po.po.data());
     }
 }
@@ -123,7 +124,7 @@ void BM_PoImport(benchmark::State& state) {
     const Files files(static_cast<uint32_t>(state.range(0)));
     Opened source;
     source.Open(files.updatedPath);
-    const std::string po = BuildPoExport(source.list, {}).po;
+    const std::string po = test::BuildPoExport(source.list, {}).po;
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(po.data()), po.size());
     Opened target;
     target.Open(files.originalPath);

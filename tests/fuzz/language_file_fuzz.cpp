@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/language_file.h"
+#include "tests/support/language_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
@@ -25,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)lexinor::DropTextPool(cut);
     std::vector<uint8_t> image;
     std::vector<uint8_t> imageFromCut;
-    const lexinor::BuildResult built = lexinor::BuildLanguageImage(file, texts, image);
-    if (lexinor::BuildLanguageImage(cut, texts, imageFromCut) != built || imageFromCut != image) {
+    const lexinor::BuildResult built = lexinor::test::BuildLanguageImage(file, texts, image);
+    if (lexinor::test::BuildLanguageImage(cut, texts, imageFromCut) != built ||
+        imageFromCut != image) {
         std::abort();
     }
     if (built != lexinor::BuildResult::Built) {

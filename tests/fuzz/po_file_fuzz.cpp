@@ -1,6 +1,6 @@
-// PO reader on any bytes: it never crashes, it hands on one by one exactly the messages it
-// keeps otherwise (also when the bytes come in small pieces), and what it accepts writes out
-// and reads back to the same messages. The input's lines, made unique as msgctxts are, too.
+// PO reader on any bytes: it never crashes, it hands on the same messages and result when the
+// bytes come in small pieces as when they come whole, and what it accepts writes out and reads
+// back to the same messages. The input's lines, made unique as msgctxts are, too.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "exchange/po_file.h"
+#include "tests/support/po_in_memory.h"
 
 namespace {
 
@@ -58,8 +59,9 @@ void CheckUniqueNames(std::string_view input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const lexinor::PoReadResult read = lexinor::ReadPoFile(std::span<const uint8_t>(data, size));
-    // Each message handed on must be the next one the collecting reader kept.
+    const lexinor::test::PoFileRead read =
+        lexinor::test::ReadPoFile(std::span<const uint8_t>(data, size));
+    // Each message handed on must be the next one the whole read gave.
     std::size_t handed = 0;
     const lexinor::PoMessageHandler expectNext = [&](const lexinor::PoMessage& m) {
         if (read.ok &&
@@ -70,15 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         ++handed;
     };
-    const lexinor::PoReadResult streamed =
-        lexinor::ReadPoFile(std::span<const uint8_t>(data, size), expectNext);
-    if (streamed.ok != read.ok || streamed.errorLine != read.errorLine ||
-        streamed.header != read.header || !streamed.messages.empty() ||
-        (read.ok && handed != read.messages.size())) {
-        std::abort();
-    }
     // In small pieces whose sizes the input's own bytes choose: the same result as whole.
-    handed = 0;
     lexinor::PoPieceReader pieces(expectNext);
     for (std::size_t at = 0, k = 0; at < size; ++k) {
         const std::size_t piece = std::min<std::size_t>(size - at, 1 + data[k % size] % 16);
@@ -88,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const lexinor::PoReadResult piecewise = pieces.Finish();
     if (piecewise.ok != read.ok || piecewise.errorLine != read.errorLine ||
         piecewise.error != read.error || piecewise.hasHeader != read.hasHeader ||
-        piecewise.header != read.header || !piecewise.messages.empty() ||
+        piecewise.header != read.header ||
         (read.ok && handed != read.messages.size())) {
         std::abort();
     }
@@ -103,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.push_back(
             {"ID", m.context ? std::string_view(*m.context) : std::string_view(), m.id, m.str});
     }
-    const std::string written = lexinor::WritePoFile({"Lexinor", "xx"}, out);
-    const lexinor::PoReadResult again = lexinor::ReadPoFile(
+    const std::string written = lexinor::test::WritePoFile({"Lexinor", "xx"}, out);
+    const lexinor::test::PoFileRead again = lexinor::test::ReadPoFile(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(written.data()), written.size()));
     if (!again.ok || again.messages.size() != out.size()) {
         std::abort();

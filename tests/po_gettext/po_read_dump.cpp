@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "exchange/po_file.h"
+#include "tests/support/po_in_memory.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
         }
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
-        const lexinor::PoReadResult read = lexinor::ReadPoFile(bytes);
+        const lexinor::test::PoFileRead read = lexinor::test::ReadPoFile(bytes);
         std::string out = "FILE " + std::string(argv[a]) + "\n";
         if (!read.ok) {
             out += "REFUSED " + std::to_string(read.errorLine) + "\n";

@@ -1,21 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <new>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "core/document.h"
 #include "core/language_file.h"
+#include "tests/unit/allocation_probe.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/language_fixture.h"
 #include "tests/unit/large_file.h"
 
 using common::FileExists;
-using common::FileHead;
-using common::ReadFileBytes;
-using common::ReadFileHead;
 
 namespace lexinor::test {
 namespace {
@@ -76,30 +71,10 @@ TEST(DocumentTest, ZeroEntriesOpenWhateverTheTableOffset) {
     }
 }
 
-// Counts what an open reads through the editor's read functions.
-struct ReadCounter {
-    static inline std::size_t headBytesAsked = 0;
-    static inline int wholeReads = 0;
-    static inline bool outOfMemory = false;
-
-    static std::optional<FileHead> Head(const std::string& path, std::span<uint8_t> head) {
-        headBytesAsked += head.size();
-        return ReadFileHead(path, head);
-    }
-    static int32_t Whole(const std::string& path, uint8_t* buffer, int32_t count, int32_t offset) {
-        ++wholeReads;
-        if (outOfMemory) {
-            throw std::bad_alloc();
-        }
-        return ReadFileBytes(path, buffer, count, offset);
-    }
-    explicit ReadCounter(Editor& editor) {
-        headBytesAsked = 0;
-        wholeReads = 0;
-        outOfMemory = false;
-        editor.document.openFunctions = {&Head, &Whole};
-    }
-};
+// An open that reads a file whole first takes room for all of it: of the files below, at
+// least 1 MiB. Room beyond 64 MiB is refused, so that a wrong read of 2 GiB fails at once.
+constexpr std::size_t kWholeFileRoom = std::size_t{1} << 20;
+constexpr std::size_t kRefusedRoom = std::size_t{64} << 20;
 
 TEST(DocumentTest, RefusedOnTheHeaderAloneWhateverTheFileSize) {
     LanguageFixture otherId;
@@ -132,30 +107,39 @@ TEST(DocumentTest, RefusedOnTheHeaderAloneWhateverTheFileSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         EditorFixture f;
-        const ReadCounter counter(f.editor);
         const std::string path = f.dir.File("big.bin");
         WriteSparseFile(path, c.head, c.size);
-        f.Open(path);
+        std::size_t wholeReads = 0;
+        {
+            const LargeAllocationProbe probe(kWholeFileRoom, kRefusedRoom);
+            f.Open(path);
+            wholeReads = probe.Count();
+        }
         EXPECT_EQ(f.status.Part(0), c.shown);
-        EXPECT_EQ(ReadCounter::headBytesAsked, 20u);
-        EXPECT_EQ(ReadCounter::wholeReads, c.wholeReads);
+        EXPECT_EQ(wholeReads > 0, c.wholeReads == 1);
         EXPECT_EQ(f.editor.documentOpen, c.wholeReads == 1);
     }
 }
 
 TEST(DocumentTest, AnOpenThatRunsOutOfMemoryLeavesNoDocument) {
+    // Larger than any other allocation of the open, so that room for the whole file is what
+    // runs out.
     LanguageFixture file;
     file.hashes = {1, 2, 3};
-    file.texts = {"A", "B", "C"};
+    file.texts = {"A", "B", std::string(kWholeFileRoom, 'C')};
     for (const bool whileListing : {false, true}) {
         SCOPED_TRACE(whileListing ? "while listing the rows" : "while reading the file");
         EditorFixture f;
-        const ReadCounter counter(f.editor);
-        ReadCounter::outOfMemory = !whileListing;
+        const std::string path = f.dir.File("file.bin");
+        WriteBytes(path, file.Build());
         if (whileListing) {
             f.list.FailCellWrite(kColumnValue, 1);
+            f.Open(path);
+        } else {
+            const LargeAllocationProbe probe(kWholeFileRoom, kWholeFileRoom);
+            f.Open(path);
+            EXPECT_GT(probe.Count(), 0u);
         }
-        f.OpenBytes(file.Build());
         EXPECT_EQ(f.status.Part(0), Ui("Error_InvalidSize"));
         EXPECT_EQ(f.status.Part(2), "");
         EXPECT_EQ(f.list.GetRowCount(), 0);

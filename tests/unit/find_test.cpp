@@ -8,13 +8,14 @@
 
 #include "exchange/text_exchange.h"
 #include "tests/support/table_entry_list.h"
+#include "tests/support/text_file_rows.h"
 
 namespace lexinor {
 namespace {
 
 const std::string kFound = "Found:";
 
-TableEntryList ListOf(const std::vector<TextRow>& rows) {
+TableEntryList ListOf(const std::vector<test::TextRow>& rows) {
     TableEntryList list;
     for (const auto& cells : rows) {
         const int row = list.GetRowCount();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/byte_order.h"
+#include "tests/support/language_image.h"
 #include "tests/unit/language_fixture.h"
 
 using common::ByteReader;
@@ -11,6 +12,8 @@ using common::PutU32;
 namespace lexinor {
 namespace {
 
+using test::BuildLanguageImage;
+using test::BuildLanguageImageFrom;
 using test::LanguageFixture;
 
 LanguageFixture TwoEntryExample() {

@@ -10,13 +10,20 @@
 
 #include "exchange/po_exchange.h"
 #include "exchange/po_file.h"
+#include "tests/support/po_in_memory.h"
 #include "tests/support/table_entry_list.h"
 #include "tests/unit/test_files.h"
 
 namespace lexinor {
 namespace {
 
-PoReadResult Read(const std::string& text) {
+using test::BuildPoExport;
+using test::PlanPoImport;
+using test::PoFileRead;
+using test::ReadPoFile;
+using test::WritePoFile;
+
+PoFileRead Read(const std::string& text) {
     return ReadPoFile(
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
@@ -67,7 +74,7 @@ TEST(PoFile, EveryTextReadsBackAsItWasWritten) {
     texts.push_back(all);
     std::vector<std::string> contexts;
     const std::string po = WritePoFile({"Lexinor 1.2.3", "pl"}, MessagesOf(texts, contexts));
-    const PoReadResult read = Read(po);
+    const PoFileRead read = Read(po);
     ASSERT_TRUE(read.ok) << read.errorLine << ": " << read.error << "\n" << po;
     ASSERT_EQ(read.messages.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -96,7 +103,7 @@ TEST(PoFile, WritesOneMessagePerEntryInTheFormGettextWrites) {
 }
 
 TEST(PoFile, ReadsWhatGettextWrites) {
-    const PoReadResult read = Read(
+    const PoFileRead read = Read(
         "# translator's comment\r\n"
         "#, fuzzy\n"
         "msgid \"\"\n"
@@ -173,7 +180,7 @@ TEST(PoFile, ReadsAsGettextReads) {
           {std::nullopt, "e", "f", true}}},
     };
     for (const auto& c : cases) {
-        const PoReadResult read = Read(c.text);
+        const PoFileRead read = Read(c.text);
         ASSERT_TRUE(read.ok) << c.text << "\n" << read.errorLine << ": " << read.error;
         ASSERT_EQ(read.messages.size(), c.messages.size()) << c.text;
         for (std::size_t i = 0; i < c.messages.size(); ++i) {
@@ -222,7 +229,7 @@ TEST(PoFile, RefusesWhatItCannotReadWithTheLineNumber) {
          "charset is ISO-8859-2"},
     };
     for (const auto& c : cases) {
-        const PoReadResult read = Read(std::string(c.text));
+        const PoFileRead read = Read(std::string(c.text));
         EXPECT_FALSE(read.ok) << c.text;
         EXPECT_EQ(read.errorLine, c.line) << c.text;
         EXPECT_NE(read.error.find(c.why), std::string::npos) << c.text << " gave: " << read.error;
@@ -248,7 +255,7 @@ const std::vector<std::string> kFilesToCut = {
 };
 
 void ExpectSameRead(const PoReadResult& pieces, const std::vector<PoMessage>& handed,
-                    const PoReadResult& whole, const std::string& what) {
+                    const PoFileRead& whole, const std::string& what) {
     EXPECT_EQ(pieces.ok, whole.ok) << what;
     EXPECT_EQ(pieces.errorLine, whole.errorLine) << what;
     EXPECT_EQ(pieces.error, whole.error) << what;
@@ -270,7 +277,7 @@ void ExpectSameRead(const PoReadResult& pieces, const std::vector<PoMessage>& ha
 TEST(PoFile, ReadInPiecesOfAnySizeGivesWhatTheWholeFileGives) {
     for (std::size_t f = 0; f < kFilesToCut.size(); ++f) {
         const std::string& file = kFilesToCut[f];
-        const PoReadResult whole = Read(file);
+        const PoFileRead whole = Read(file);
         // A BOM is unexpected text; the plural forms are refused on line 15 and the open
         // string on line 7, both beyond the first pieces.
         const std::size_t errorLines[] = {1, 0, 15, 7, 0};
@@ -474,7 +481,7 @@ TEST(PoFile, ExportReportsTheFirstRefusedSourceBeforeAnyText) {
     }
     PoExportRequest request;
     request.sources = &sources;
-    PoExportResult result = BuildPoExport(list, request);
+    test::PoExportBuilt result = BuildPoExport(list, request);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.failedInSource);
     EXPECT_EQ(result.failedRow, 4500);
@@ -535,7 +542,7 @@ TEST(PoFile, GettextAcceptsTheFileAndMsgcatsFormReadsBackTheSame) {
     ASSERT_EQ(std::system(("msgcat -w 40 -o '" + out + "' '" + in + "' 2>/dev/null").c_str()), 0);
     const auto catted = test::ReadBytes(out);
     ASSERT_NE(catted, test::Bytes(po)) << "msgcat should have rewrapped the file";
-    const PoReadResult read = ReadPoFile(catted);
+    const PoFileRead read = ReadPoFile(catted);
     ASSERT_TRUE(read.ok) << read.errorLine << ": " << read.error;
     ASSERT_EQ(read.messages.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {

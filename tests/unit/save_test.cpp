@@ -9,6 +9,7 @@
 #include "core/language_file.h"
 #include "platform/file_functions.h"
 #include "platform/replace_file.h"
+#include "tests/support/language_image.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/language_fixture.h"
 

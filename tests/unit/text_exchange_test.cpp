@@ -1,5 +1,6 @@
 #include "editor/text_commands.h"
 #include "exchange/text_exchange.h"
+#include "exchange/text_import.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "core/language_file.h"
 #include "tests/support/table_entry_list.h"
+#include "tests/support/text_file_rows.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/import_cases.h"
 #include "tests/unit/language_fixture.h"
@@ -22,8 +24,10 @@ namespace lexinor {
 namespace {
 
 using test::Bytes;
+using test::ParseTextRows;
 using test::ReadBytes;
 using test::TempDir;
+using test::TextRow;
 using test::WriteBytes;
 
 void AddRow(TableEntryList& list, const std::string& id, const std::string& label,
@@ -115,11 +119,11 @@ TEST(TextImport, ReadsEveryCornerOfTheFormat) {
     TempDir dir;
     for (const ImportCase& c : kImportCases) {
         EXPECT_EQ(ParseTextRows(Bytes(c.text)), c.rows) << c.name;
-        // The same through a file into the list.
+        // The same through a file, read as the import reads it.
         WriteBytes(dir.File("in.txt"), Bytes(c.text));
-        TableEntryList list;
-        ASSERT_TRUE(ReadListFromText(list, dir.File("in.txt"))) << c.name;
-        EXPECT_EQ(RowsOf(list), c.rows) << c.name;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadTextFile(dir.File("in.txt"), bytes)) << c.name;
+        EXPECT_EQ(ParseTextRows(bytes), c.rows) << c.name;
     }
 }
 
@@ -182,30 +186,29 @@ TEST(TextImport, ExportedRowsReadBackWholeWithRedrawingOff) {
     AddRow(source, "3", "ff", "");
     ASSERT_EQ(WriteListAsText(source, dir.File("t.txt")), 0);
 
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadTextFile(dir.File("t.txt"), bytes));
+    EXPECT_EQ(ParseTextRows(bytes), RowsOf(source));
+    // Into the same entries with other texts: every text comes back, set with redrawing off.
     TableEntryList list;
-    ASSERT_TRUE(ReadListFromText(list, dir.File("t.txt")));
+    AddRow(list, "1", "1a2b", "old");
+    AddRow(list, "2", "a label", "old");
+    AddRow(list, "3", "ff", "old");
+    const int insertedBefore = list.RowsInsertedWhileDrawing();
+    const ImportPlan plan = PlanTextImport(list, bytes);
+    ASSERT_FALSE(plan.Refused());
+    ApplyTextImport(list, plan);
     EXPECT_EQ(RowsOf(list), RowsOf(source));
     EXPECT_EQ(list.RedrawCalls(), (std::vector<bool>{false, true}));
-    EXPECT_EQ(list.RowsInsertedWhileDrawing(), 0);
+    EXPECT_EQ(list.RowsInsertedWhileDrawing(), insertedBefore);
     EXPECT_EQ(list.AutoSizeCount(), 1);
 }
 
-TEST(TextImport, MissingFileLeavesTheListUntouched) {
+TEST(TextImport, AFileThatCannotBeReadGivesNoBytes) {
     TempDir dir;
-    TableEntryList list;
-    AddRow(list, "1", "0", "kept");
-    EXPECT_FALSE(ReadListFromText(list, dir.File("missing.txt")));
-    EXPECT_EQ(RowsOf(list), (std::vector<TextRow>{{"1", "0", "kept"}}));
-    EXPECT_TRUE(list.RedrawCalls().empty());
-}
-
-TEST(TextImport, ReadingIntoAListThatRunsOutOfMemoryFails) {
-    TempDir dir;
-    WriteBytes(dir.File("in.txt"), Bytes("1\t0\tone\r\n"));
-    test::FailingEntryList list;
-    list.FailCellWrite(kColumnValue, 0);
-    EXPECT_FALSE(ReadListFromText(list, dir.File("in.txt")));
-    EXPECT_TRUE(list.RedrawOn());
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(ReadTextFile(dir.File("missing.txt"), bytes));
+    EXPECT_TRUE(bytes.empty());
 }
 
 TEST_F(ExchangeCommands, ExportAsksForATextFileAndReports) {
