@@ -7,11 +7,6 @@
 #include <new>
 #include <system_error>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "platform/file_functions.h"
 
 using common::ReadWholeFile;
@@ -19,58 +14,38 @@ using common::ReplaceFileContents;
 using common::ReplaceResult;
 using common::ReplaceStatus;
 using common::SystemErrorText;
+using common::cli::kStandardInputName;
+using common::cli::kStandardOutputName;
+using common::cli::SetBinaryMode;
+using common::cli::StreamRead;
 
 namespace carsetta::cli {
 namespace {
-
-constexpr const char* kStandardInput = "standard input";
-constexpr const char* kStandardOutput = "standard output";
-
-void MakeBinary([[maybe_unused]] std::FILE* stream) {
-#ifdef _WIN32
-    // Bytes pass unchanged: no CR before LF, no end at a 0x1A byte.
-    (void)_setmode(_fileno(stream), _O_BINARY);
-#endif
-}
 
 std::string Reason(int error) {
     return std::strerror(error);
 }
 
 bool ReadStandardInput(std::size_t maxSize, std::vector<uint8_t>& bytes, std::string& error) {
-    MakeBinary(stdin);
-    bytes.clear();
-    uint8_t chunk[65536];
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, stdin);
-        if (n > maxSize - bytes.size()) {
-            error =
-                std::string(kStandardInput) + ": more than " + std::to_string(maxSize) + " bytes";
+    SetBinaryMode(stdin);
+    switch (common::cli::ReadAll(stdin, bytes, maxSize)) {
+        case StreamRead::Read:
+            return true;
+        case StreamRead::TooLarge:
+            error = std::string(kStandardInputName) + ": more than " + std::to_string(maxSize) +
+                    " bytes";
             return false;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk) {
+        case StreamRead::Failed:
             break;
-        }
     }
-    if (std::ferror(stdin)) {
-        error = std::string(kStandardInput) + ": " + Reason(errno);
-        return false;
+    if (!std::ferror(stdin)) {
+        throw std::bad_alloc();  // reported as every other allocation failure
     }
-    return true;
+    error = std::string(kStandardInputName) + ": " + Reason(errno);
+    return false;
 }
 
 }  // namespace
-
-void Say(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-}
-
-void Complain(const std::string& line) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "carsetta-cli: %s\n", line.c_str());
-}
 
 bool ReadInput(const std::string& path, std::size_t maxSize, std::vector<uint8_t>& bytes,
                std::string& error) {
@@ -111,10 +86,10 @@ bool ReadInput(const std::string& path, std::size_t maxSize, std::vector<uint8_t
 
 bool WriteOutput(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
     if (IsStandardStream(path)) {
-        MakeBinary(stdout);
+        SetBinaryMode(stdout);
         const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         if (written != bytes.size() || std::fflush(stdout) != 0) {
-            error = std::string(kStandardOutput) + ": " + Reason(errno);
+            error = std::string(kStandardOutputName) + ": " + Reason(errno);
             return false;
         }
         return true;

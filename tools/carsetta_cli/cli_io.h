@@ -8,18 +8,17 @@
 #include <vector>
 
 #include "tools/cli_common/exit_codes.h"
+#include "tools/cli_common/output.h"
+#include "tools/cli_common/streams.h"
 
 namespace carsetta::cli {
 
+using common::cli::Complain;
 using common::cli::IsStandardStream;
 using common::cli::kExitFailed;
 using common::cli::kExitOk;
 using common::cli::kExitUsage;
-
-// A line on standard output.
-void Say(const std::string& line);
-// A line on standard error, after the program's name.
-void Complain(const std::string& line);
+using common::cli::Say;
 
 // Reads a whole file (or standard input for "-") of at most maxSize bytes; the size is known
 // before anything is allocated. On failure, error says which file and why.

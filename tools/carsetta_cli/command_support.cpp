@@ -7,12 +7,10 @@
 #include "installer/installer.h"
 #include "platform/file_functions.h"
 #include "platform/file_identity.h"
-#include "platform/file_problem.h"
 #include "tools/cli_common/tsv_escape.h"
 
 using common::cli::EscapeTsvField;
 using common::kPathSeparator;
-using common::QueryReadProblem;
 using common::SystemErrorText;
 
 namespace carsetta::cli {
@@ -95,8 +93,8 @@ std::string IdentityOf(const CarRecord& record) {
 }
 
 std::string ReadReason(const std::string& path) {
-    const int problem = QueryReadProblem(path);
-    return problem != 0 ? SystemErrorText(problem) : std::string("cannot be read");
+    const std::string problem = common::cli::ReadProblem(path);
+    return problem.empty() ? std::string("cannot be read") : problem;
 }
 
 std::string DataPathIn(const std::string& gameDir) {

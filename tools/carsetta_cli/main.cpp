@@ -14,6 +14,7 @@
 
 int main(int argc, char** argv) {
     using namespace carsetta::cli;
+    common::cli::SetProgramName("carsetta-cli");
     // Paths and texts in the user's code page, as Carsetta.exe reads them.
     std::setlocale(LC_ALL, "");
     CLI::App app{"Carsetta's car installer and the game's car data, for mod authors and scripts.",

@@ -14,12 +14,24 @@
 #include "platform/file_functions.h"
 #include "platform/quoted_text.h"
 #include "tools/cli_common/exit_codes.h"
+#include "tools/cli_common/output.h"
+#include "tools/cli_common/streams.h"
 
 namespace lexinor::cli {
 
 using common::cli::kExitFailed;
 using common::cli::kExitOk;
 using common::cli::kExitUsage;
+using common::cli::Complain;
+using common::cli::FileError;
+using common::cli::PieceHandler;
+using common::cli::ReadAll;
+using common::cli::ReadInPieces;
+using common::cli::ReadProblem;
+using common::cli::ReplaceFailureText;
+using common::cli::Say;
+using common::cli::StreamRead;
+using common::cli::WriteOut;
 
 // Options given before or after the command.
 struct GlobalOptions {
@@ -44,11 +56,6 @@ void Release(std::vector<T>& items) {
     std::vector<T>().swap(items);
 }
 
-// Writes all bytes and flushes; false when the stream refused some.
-[[nodiscard]] bool WriteOut(std::FILE* stream, std::span<const uint8_t> bytes);
-[[nodiscard]] bool WriteOut(std::FILE* stream, const std::string& text);
-// A line on standard output.
-void Say(const std::string& text);
 // Standard output written as it is given, for listings that are never held whole; after the
 // first failed write the rest is dropped.
 class StdoutSink final : public common::ContentSink {
@@ -64,29 +71,10 @@ public:
 private:
     bool ok_ = true;
 };
-// A line on standard error, after the program's name.
-void Complain(const std::string& text);
-enum class StreamRead { Read, Failed, TooLarge };
-// All of a stream, refused as soon as it passes maxSize bytes: standard input has no size to
-// test beforehand.
-[[nodiscard]] StreamRead ReadAll(std::FILE* stream, std::vector<uint8_t>& bytes,
-                                 std::size_t maxSize);
-// The same without keeping it: each piece read (at most pieceBytes) is handed on at once.
-using PieceHandler = std::function<void(std::span<const uint8_t>)>;
-[[nodiscard]] StreamRead ReadInPieces(std::FILE* stream, std::size_t maxSize,
-                                      std::size_t pieceBytes, const PieceHandler& onPiece);
 // The first size bytes of a file, piece by piece; false when a piece cannot be read (the
 // file shrank, or a read failed part way).
 [[nodiscard]] bool ReadFileInPieces(const std::string& path, std::size_t size,
                                     std::size_t pieceBytes, const PieceHandler& onPiece);
-
-// The message for a file that failed: "PATH: REASON (UI TEXT)"; either of the last two may be
-// empty and is then left out.
-[[nodiscard]] std::string FileError(const std::string& path, const std::string& reason,
-                                    const std::string& uiText = {});
-// The system's words for why path cannot be read as a file ("No such file or directory"), or
-// the empty text when it can.
-[[nodiscard]] std::string ReadProblem(const std::string& path);
 
 // True, with a message, when out (not standard output) is the very file of one of inputs (by
 // file identity, whatever the names): an output never lands on what the command reads, so
@@ -102,9 +90,6 @@ using PieceHandler = std::function<void(std::span<const uint8_t>)>;
 
 // A text or msgctxt as a message quotes it.
 using common::Quoted;
-
-// The system's words for a failed ReplaceFileContents.
-[[nodiscard]] std::string ReplaceFailureText(const common::ReplaceResult& result);
 
 // "a TAB", "a CR", "a TAB and a CR" or the empty text: what keeps text from passing through
 // a text file unchanged.

@@ -5,11 +5,6 @@
 #include <exception>
 #include <string>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -64,6 +59,7 @@ int Run(int argc, char** argv) {
 }  // namespace lexinor::cli
 
 int main(int argc, char** argv) {
+    common::cli::SetProgramName("lexinor-cli");
     // Letter case follows the user's locale, as in the editor.
     std::setlocale(LC_ALL, "");
 #ifdef __GLIBC__
@@ -71,11 +67,9 @@ int main(int argc, char** argv) {
     // goes back to the system when freed, instead of raising the threshold and staying held.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-#ifdef _WIN32
     // Texts pass byte for byte: no CR LF translation on the standard streams.
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    common::cli::SetBinaryMode(stdin);
+    common::cli::SetBinaryMode(stdout);
     try {
         return lexinor::cli::Run(argc, argv);
     } catch (const std::exception& e) {
