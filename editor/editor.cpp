@@ -11,6 +11,7 @@
 
 #include "core/labels.h"
 #include "platform/file_functions.h"
+#include "platform/update_lock.h"
 
 using common::FileFilter;
 using common::GetExeDirectory;
@@ -160,6 +161,16 @@ bool Editor::SaveFile() {
     SaveOutcome saved;
     try {
         list.SortByColumn(kColumnId, true, true);
+        // Another program may be replacing the file: wait for it rather than write over its
+        // change, and when it goes on past the wait, change nothing.
+        const common::UpdateLock lock = common::LockForUpdate(document.path);
+        if (!lock.ok()) {
+            seams_.status.SetText(
+                GetUiText(lock.status() == common::LockStatus::Held ? "Error_SaveInUse"
+                                                                    : "Error_SaveFailed"),
+                0);
+            return false;
+        }
         // Row i holds entry i now; a missing row gives the empty text. The texts are read from
         // the list as the image is built rather than copied out all at once beside it.
         saved = document.Save(

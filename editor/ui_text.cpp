@@ -6,9 +6,12 @@
 namespace lexinor {
 namespace {
 
-constexpr std::array<UiTextFallback, 5> kFallbacks = {{
+constexpr std::array<UiTextFallback, 6> kFallbacks = {{
     {"Info_SaveOKNoBackup",
      "File saved, but no .bak backup of the previous version could be made."},
+    {"Error_SaveInUse",
+     "Saving failed: another program is changing the file. Nothing was changed; try again when "
+     "it has ended."},
     {"Info_EntriesChanged", "Entries with a new text"},
     {"Info_RowsNotUsed", "rows not used"},
     {"Error_LoadingTextUtf8",

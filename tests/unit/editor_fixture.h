@@ -65,6 +65,7 @@ inline const std::vector<std::string>& UiKeys() {
                                                   "Info_SaveOK",
                                                   "Info_SaveOKNoBackup",
                                                   "Error_SaveFailed",
+                                                  "Error_SaveInUse",
                                                   "Error_ProcFailedSize",
                                                   "Error_ProcFailedOffset",
                                                   "Info_TextSaveOK",

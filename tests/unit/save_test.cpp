@@ -9,6 +9,7 @@
 #include "core/language_file.h"
 #include "platform/file_functions.h"
 #include "platform/replace_file.h"
+#include "platform/update_lock.h"
 #include "tests/support/language_image.h"
 #include "tests/unit/editor_fixture.h"
 #include "tests/unit/language_fixture.h"
@@ -180,10 +181,13 @@ TEST(SaveTest, WhenTheBackupCannotBeMadeTheFileIsStillSavedAndTheStatusSaysSo) {
     EXPECT_EQ(ReadBytes(f.dir.File("lang.bin.bak/keep")), (std::vector<uint8_t>{1, 2, 3}));
 }
 
+// The update lock beside a saved file (empty, kept for good) is no content of the folder.
 std::vector<std::string> Names(const TempDir& dir) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-        names.push_back(entry.path().filename().string());
+        if (entry.path().extension() != ".lock") {
+            names.push_back(entry.path().filename().string());
+        }
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -213,6 +217,34 @@ TEST(SaveTest, AFailedSaveLeavesTheFileAndTheOlderBackupAsTheyWere) {
         EXPECT_EQ(f.status.Part(0), Ui("Info_SaveOK"));
         EXPECT_EQ(ReadBytes(path + ".bak"), TwoEntryExample());
     }
+}
+
+// Another program holds the file past the wait: the save says so and changes nothing; the texts
+// stay, and save once it is done.
+TEST(SaveTest, ASaveWhileAnotherProgramChangesTheFileChangesNothing) {
+    EditorFixture f;
+    const std::string path = f.OpenBytes(TwoEntryExample());
+    f.Activate(0);
+    f.Apply("changed");
+    {
+        const common::UpdateLock held = common::LockForUpdate(path);
+        ASSERT_TRUE(held.ok());
+        const auto start = std::chrono::steady_clock::now();
+        f.Save();
+        EXPECT_GE(std::chrono::steady_clock::now() - start, common::kUpdateLockWait);
+        EXPECT_EQ(f.status.Part(0), Ui("Error_SaveInUse"));
+        EXPECT_TRUE(f.editor.documentChanged);
+        EXPECT_EQ(ReadBytes(path), TwoEntryExample());
+        EXPECT_FALSE(Exists(path + ".bak"));
+    }
+    f.Save();
+    EXPECT_EQ(f.status.Part(0), Ui("Info_SaveOK"));
+    EXPECT_FALSE(f.editor.documentChanged);
+    const std::vector<uint8_t> saved = ReadBytes(path);
+    const LanguageFileView view(saved);
+    ASSERT_EQ(view.EntryCount(), 2u);
+    EXPECT_EQ(view.Text(0), "changed");
+    EXPECT_EQ(view.Text(1), "BC");
 }
 
 TEST(SaveTest, APathWhoseBackupNameDoesNotFitIsSavedWithoutBackup) {

@@ -80,7 +80,7 @@ void WarnIfUtf8(const std::string& what, const std::string& text) {
 
 int Set(Session& session, const std::string& path, const std::string& id, const std::string& text) {
     // Nothing of set shows a label.
-    if (!session.Open(path, Session::Labels::Skip)) {
+    if (!session.OpenForUpdate(path, Session::Labels::Skip)) {
         return kExitFailed;
     }
     DocumentRows& rows = session.rows();

@@ -345,8 +345,9 @@ void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& enco
 }
 
 int Import(Session& session, const ImportArguments& a) {
-    // Only the dry run's listing shows labels.
-    if (!session.Open(a.file, a.dryRun ? Session::Labels::Read : Session::Labels::Skip)) {
+    // Only the dry run's listing shows labels; only a run that saves takes the lock.
+    if (a.dryRun ? !session.Open(a.file, Session::Labels::Read)
+                 : !session.OpenForUpdate(a.file, Session::Labels::Skip)) {
         return kExitFailed;
     }
     const std::string inName = a.in == "-" ? std::string("standard input") : a.in;

@@ -300,7 +300,7 @@ int ExportPo(Session& session, const GlobalOptions& global, const std::string& f
 
 int ImportPo(Session& session, const std::string& file, const std::string& in,
              const PoOptions& options) {
-    if (!session.Open(file)) {
+    if (Given(options.dryRun) ? !session.Open(file) : !session.OpenForUpdate(file)) {
         return kExitFailed;
     }
     DocumentRows& list = session.rows();

@@ -1,15 +1,21 @@
 #include "tools/lexinor_cli/session.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <thread>
 
 #include "core/language_file.h"
 #include "platform/exe_directory.h"
 #include "platform/file_functions.h"
+#include "platform/file_problem.h"
 
 using common::FileExists;
 using common::GetExeDirectory;
+using common::QueryReadProblem;
 using common::ReplaceResult;
+using common::SystemErrorText;
 
 namespace lexinor::cli {
 
@@ -101,7 +107,44 @@ void Session::SayLabelsMissing(const std::string& path, uint32_t named, uint32_t
     }
 }
 
+bool LockOutput(const std::string& path, const Session& session, common::UpdateLock& lock) {
+    if (path == "-" || QueryReadProblem(path) != 0) {
+        return true;
+    }
+    lock = common::LockForUpdate(path);
+    if (lock.ok()) {
+        return true;
+    }
+    if (lock.status() == common::LockStatus::Held) {
+        Complain(path + ": another run is changing it; waited " +
+                 std::to_string(common::kUpdateLockWait.count() / 1000) +
+                 " seconds, changed nothing");
+    } else {
+        // No lock beside the file: a replace in that folder would have failed the same way.
+        Complain(FileError(path, SystemErrorText(lock.systemError()),
+                           session.UiText("Error_SaveFailed")) +
+                 "; its lock " + lock.path() + " cannot be made, nothing was changed");
+    }
+    return false;
+}
+
+bool Session::OpenForUpdate(const std::string& path, Labels labels) {
+    if (QueryReadProblem(path) != 0 && !Open(path, labels)) {
+        return false;  // refused as any open is
+    }
+    // Read (again, when it appeared meanwhile) under the lock.
+    return LockOutput(path, *this, lock_) && Open(path, labels);
+}
+
+void PauseBeforeSaveForTesting() {
+    const char* pause = std::getenv("LEXINOR_TEST_PAUSE_BEFORE_SAVE_MS");
+    if (pause != nullptr && *pause != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(pause)));
+    }
+}
+
 int Session::Save() {
+    PauseBeforeSaveForTesting();
     const DocumentRows& rows = *rows_;
     const SaveOutcome saved = document_.Save(
         [&rows](uint32_t entry, std::string& text) { rows.ValueOf(entry, text); }, table());

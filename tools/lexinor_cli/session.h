@@ -9,6 +9,7 @@
 #include "core/char_table.h"
 #include "core/document.h"
 #include "editor/ini_file.h"
+#include "platform/update_lock.h"
 #include "tools/lexinor_cli/cli.h"
 
 namespace lexinor::cli {
@@ -28,6 +29,12 @@ public:
 
     // Reads and tests the file as Open does, without its rows or labels.
     [[nodiscard]] bool Read(const std::string& path);
+
+    // Open under the file's update lock, held until this session ends, so that the read,
+    // change and save of a writing command is one step: another run changing the file is
+    // waited for. A file that cannot be read is refused as Open refuses it, without a lock
+    // file beside it. False (with a message) when it cannot be had.
+    [[nodiscard]] bool OpenForUpdate(const std::string& path, Labels labels = Labels::Read);
 
     // Saves the rows' texts with a .bak; reports and returns the exit code.
     [[nodiscard]] int Save();
@@ -50,6 +57,7 @@ public:
     static void SayLabelsMissing(const std::string& path, uint32_t named, uint32_t entries);
 
 private:
+    common::UpdateLock lock_;
     IniFile settings_;
     IniFile uiText_;
     std::string tableName_;
@@ -62,6 +70,17 @@ private:
     bool labelsByPosition_ = false;
     std::unique_ptr<DocumentRows> rows_;
 };
+
+// Takes the update lock of an existing language file that a command is about to replace, for
+// the life of lock; false with a message naming the file when another run held it for the
+// whole wait or the lock cannot be made. Standard output and a file that is not there yet
+// take none.
+[[nodiscard]] bool LockOutput(const std::string& path, const Session& session,
+                              common::UpdateLock& lock);
+
+// Test seam: with LEXINOR_TEST_PAUSE_BEFORE_SAVE_MS set, a writing command waits that long
+// between its read and its write, so that tests can make two runs meet there.
+void PauseBeforeSaveForTesting();
 
 // Runs body on a fresh session configured with the global options; sets the exit code.
 template <typename Body>

@@ -83,13 +83,19 @@ struct OpenedFile {
     }
 };
 
-std::unique_ptr<OpenedFile> OpenFile(const GlobalOptions& options, const std::string& path) {
+// The file's session configured, nothing read yet.
+std::unique_ptr<OpenedFile> ConfiguredFile(const GlobalOptions& options, const std::string& path) {
     auto file = std::make_unique<OpenedFile>();
     file->path = path;
-    if (!file->session.Configure(options) || !file->session.Read(path)) {
+    if (!file->session.Configure(options)) {
         return nullptr;
     }
     return file;
+}
+
+std::unique_ptr<OpenedFile> OpenFile(const GlobalOptions& options, const std::string& path) {
+    auto file = ConfiguredFile(options, path);
+    return file && file->session.Read(path) ? std::move(file) : nullptr;
 }
 
 std::string Join(const std::vector<std::string>& fields) {
@@ -176,6 +182,7 @@ std::string ReportOf(const MergeResult& merged, OpenedFile& t, OpenedFile& u, Op
 }
 
 int Merge(const GlobalOptions& options, const MergeArguments& args) {
+    common::UpdateLock lock;
     if (!args.dryRun) {
         // OUT may be TRANSLATED, which keeps its .bak; no other input, and the report lands
         // on no input and not on OUT.
@@ -187,8 +194,13 @@ int Merge(const GlobalOptions& options, const MergeArguments& args) {
             return kExitFailed;
         }
     }
-    const auto t = OpenFile(options, args.translated);
-    const auto u = t ? OpenFile(options, args.updated) : nullptr;
+    auto t = ConfiguredFile(options, args.translated);
+    // OUT may be TRANSLATED: read and replaced as one step.
+    if (!t || (!args.dryRun && !LockOutput(args.out, t->session, lock)) ||
+        !t->session.Read(args.translated)) {
+        return kExitFailed;
+    }
+    const auto u = OpenFile(options, args.updated);
     const auto base = u && !args.base.empty() ? OpenFile(options, args.base) : nullptr;
     if (!u || (!args.base.empty() && !base)) {
         return kExitFailed;
@@ -231,6 +243,7 @@ int Merge(const GlobalOptions& options, const MergeArguments& args) {
         replace.keepBackup = SameFile(args.out, args.translated) ||
                              SameFile(args.out, args.updated) ||
                              (!args.base.empty() && SameFile(args.out, args.base));
+        PauseBeforeSaveForTesting();
         const ReplaceResult written = ReplaceFileContents(args.out, merged.image, replace);
         if (!written.ok()) {
             Complain(FileError(args.out, ReplaceFailureText(written),

@@ -307,6 +307,7 @@ TEST(ResourcesTest, LangIniHasEveryKeyInEnglishAndPolish) {
                           "Info_SaveOK",
                           "Info_SaveOKNoBackup",
                           "Error_SaveFailed",
+                          "Error_SaveInUse",
                           "Error_ProcFailedSize",
                           "Error_ProcFailedOffset",
                           "Info_TextSaveOK",
