@@ -20,9 +20,10 @@ using common::ReplaceStep;
 
 namespace lexinor::test {
 
-TempDir::TempDir() {
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& base) {
     std::random_device rd;
-    const auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         auto candidate = base / ("lexinor-test-" + std::to_string(rd()));
         if (std::filesystem::create_directory(candidate)) {

@@ -101,20 +101,29 @@ std::string SelectedItemText(HWND browser) {
     return text;
 }
 
-// Selects a folder in the browser: by path, or by item list when path is null. Wine's tree at
-// times only expands down to a deep folder on a later request, the later the busier the
-// machine, so a folder's path is asked for until its folder is the selected item.
+// Selects a folder in the browser: by path, or by item list when path is null. Wine's tree
+// only lists the folders on the way on the first request for a folder below a drive, and
+// selects it on the next, so such a path is asked for again until its folder is selected.
 void Select(HWND browser, const char* path, LPCITEMIDLIST items) {
     const std::string wanted = path ? path : "";
     const std::string leaf = wanted.substr(wanted.find_last_of('\\') + 1);
-    for (int i = 0; i < (leaf.empty() ? 2 : 40); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int request = 0; request < 4; ++request) {
         SendMessageA(browser, BFFM_SETSELECTIONA, path != nullptr,
                      path ? reinterpret_cast<LPARAM>(path) : reinterpret_cast<LPARAM>(items));
-        if (!leaf.empty() && SelectedItemText(browser) == leaf) {
+        if (leaf.empty() || SelectedItemText(browser) == leaf) {
             return;
         }
     }
+}
+
+// Where the folders that the tree is asked for are made. Wine's tree finds a requested path by
+// comparing each folder on it byte for byte with the item it listed, the folder's last-write
+// time included. The shared temporary folder changes whenever another test makes or removes
+// its own, so a folder below it is never found once that time moved after the tree listed it.
+// Below the drive root the path holds only the drive, which carries no time, and folders of
+// this test's own.
+std::filesystem::path QuietBase() {
+    return std::filesystem::temp_directory_path().root_path();
 }
 
 class RealFolderDialog : public WithCom {};
@@ -141,7 +150,7 @@ TEST_F(RealFolderDialog, ShowsThePromptOverTheClassicTree) {
 }
 
 TEST_F(RealFolderDialog, ChosenItemGivesItsPathWithOneBackslash) {
-    test::TempDir dir;
+    test::TempDir dir(QuietBase());
     const std::string folder = test::MakeGameFolder(dir);
     LPITEMIDLIST computer = nullptr;
     ASSERT_TRUE(SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer)));
@@ -181,7 +190,7 @@ TEST_F(RealFolderDialog, ChosenItemGivesItsPathWithOneBackslash) {
 // A game folder with a compressed data file whose slot 1 holds the sample's car, and .u1car
 // files for it and for another car.
 struct GameFixture {
-    test::TempDir dir;
+    test::TempDir dir{QuietBase()};
     std::string game = test::MakeGameFolder(dir);
     std::string data = test::DataFile(game);
     CarRecord installed = test::MakeRecord("OLD", "sample_id", "sample_body", "Old Sample", 7);
