@@ -25,19 +25,58 @@ contains() { case "$1" in *"$2"*) ;; *) fail "expected \"$2\" in: $1" ;; esac }
 
 # Usage: help and version on standard output, usage errors with exit 2 on standard error.
 run 0 --help
-contains "$out" "Usage: carsetta-cli"
+contains "$out" "usage: carsetta-cli"
 contains "$out" "restore"
+help=$out
 run 0 -h
-contains "$out" "Usage: carsetta-cli"
+contains "$out" "usage: carsetta-cli"
+run 0 help
+[ "$out" = "$help" ] || fail "help is not --help: $out"
 run 0 install -h
 contains "$out" "GAMEDIR"
 run 0 --version
 [ "$out" = "carsetta-cli $version" ] || fail "--version gave: $out"
+run 0 -V
+[ "$out" = "carsetta-cli $version" ] || fail "-V gave: $out"
+# Each command's help (also as help COMMAND) ends with the exit codes it gives.
+for command in install check restore list extract expand pack unpack compress decompress; do
+    run 0 "$command" --help
+    own=$out
+    case "$own" in *"
+Exit codes: "*"2 bad usage"*.) ;; *) fail "$command --help ends without its exit codes: $own" ;; esac
+    run 0 help "$command"
+    [ "$out" = "$own" ] || fail "help $command is not $command --help: $out"
+done
+run 0 check --help
+contains "$out" "Exit codes: 0 install would write the record (or the slot holds it already), 1 it would not"
+
+# Usage errors: the command meant, the arguments left over (a path with spaces not quoted), the
+# usage of the command at fault; nothing on standard output.
+usage_error() {
+    local expected=$1
+    shift
+    run 2 "$@"
+    [ "$err" = "$expected" ] || fail "carsetta-cli $*: standard error: $err
+expected: $expected"
+    [ -z "$out" ] || fail "carsetta-cli $*: usage went to standard output: $out"
+}
+top="usage: carsetta-cli COMMAND ARGUMENTS
+Run carsetta-cli --help for the commands."
+usage_error "carsetta-cli: unknown command 'instal'; did you mean 'install'?
+$top" instal game kestrel.u1car
+usage_error "carsetta-cli: unknown command 'restor'; did you mean 'restore'?
+$top" help restor
+usage_error "carsetta-cli: unknown command 'frobnicate'
+$top" frobnicate a b
+usage_error "carsetta-cli: too many arguments for extract: 'out.u1car' (a path or text with spaces must be given in quotes)
+usage: carsetta-cli extract [OPTIONS] GAMEDIR SLOT OUT
+Run carsetta-cli extract --help for its arguments and options." extract My Games/Tarvo 3 out.u1car
+usage_error "carsetta-cli: CARFILE is required
+usage: carsetta-cli install [OPTIONS] GAMEDIR CARFILE
+Run carsetta-cli install --help for its arguments and options." install onlyone
 run 2
 [ -z "$out" ] || fail "usage went to standard output"
 [ -n "$err" ] || fail "no usage error on standard error"
-run 2 frobnicate a b
-run 2 install onlyone
 run 2 pack rec.bin slot5 out.u1car
 run 2 pack rec.bin 4294967296 out.u1car
 

@@ -167,6 +167,7 @@ TEST_F(LexinorCli, UsageErrorsNameTheCommandMeantAndTheArgumentsLeftOver) {
         {{"--table", "t.txt", "IMPORT", "a.bin"},
          "unknown command 'IMPORT'; did you mean 'import'?\n" + top},
         {{"frobnicate", "x"}, "unknown command 'frobnicate'\n" + top},
+        {{"a.bin", "info"}, "unknown command 'a.bin'\n" + top},
         {{"help", "fnd"}, "unknown command 'fnd'; did you mean 'find'?\n" + top},
         {{}, "A subcommand is required\n" + top},
         {{"info"}, "FILE is required\n" + usageOf("info", "FILE")},

@@ -11,9 +11,15 @@ namespace carsetta::cli {
 
 struct Command {
     const char* name;
-    const char* summary;  // the line --help shows for it
+    const char* summary;    // the line --help shows for it
+    const char* exitCodes;  // what each exit code it gives means, for its own help
     void (*setUp)(CLI::App& command, int& exitCode);
 };
+
+// What the program's help and each command's say of files and streams.
+inline constexpr const char* kStreamsNote =
+    "Files may be - for standard input or output. Results go to standard output, errors to "
+    "standard error.";
 
 // Every command, in the order of --help.
 [[nodiscard]] std::span<const Command> Commands();

@@ -11,6 +11,7 @@
 #include "lexinor_version.h"
 #include "tools/carsetta_cli/cli_io.h"
 #include "tools/carsetta_cli/commands.h"
+#include "tools/cli_common/command_line.h"
 
 int main(int argc, char** argv) {
     using namespace carsetta::cli;
@@ -19,19 +20,27 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     CLI::App app{"Carsetta's car installer and the game's car data, for mod authors and scripts.",
                  "carsetta-cli"};
-    app.set_version_flag("--version", std::string("carsetta-cli ") + LEXINOR_VERSION_STRING);
+    common::cli::SetUpProgram(app, "usage: carsetta-cli COMMAND ARGUMENTS",
+                              std::string("carsetta-cli ") + LEXINOR_VERSION_STRING,
+                              "this text; COMMAND --help for one command");
     app.require_subcommand(1);
-    app.footer(
-        "Files may be - for standard input or output. Results go to standard output, errors "
-        "to standard error.\nExit codes: 0 done, 1 failed, 2 bad usage. \"carsetta-cli COMMAND "
-        "-h\" tells more about each command.");
+    app.footer(std::string(kStreamsNote) +
+               "\nExit codes: 0 done, 1 failed, 2 bad usage; check gives 1 when install would "
+               "not write the record. \"carsetta-cli COMMAND -h\" tells more about each command.");
     int exitCode = kExitOk;
     AddCommands(app, exitCode);
+    common::cli::AddHelpCommand(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? kExitOk : kExitUsage;
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            // --help, --version or help.
+            return app.exit(e);
+        }
+        const common::cli::UsageError error = common::cli::DescribeUsageError(app, e, argc, argv);
+        Complain(error.reason);
+        std::fputs(error.usage.c_str(), stderr);
+        return kExitUsage;
     } catch (const std::exception& e) {
         Complain(e.what());
         return kExitFailed;

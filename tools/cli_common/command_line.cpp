@@ -126,8 +126,8 @@ void AddHelpCommand(CLI::App& app) {
     });
 }
 
-void SetExitCodes(CLI::App& command, const std::string& codes) {
-    command.footer("Exit codes: " + codes + ".");
+void SetExitCodes(CLI::App& command, const std::string& codes, const std::string& note) {
+    command.footer((note.empty() ? "" : note + "\n") + "Exit codes: " + codes + ".");
 }
 
 std::string UnknownCommandText(const CLI::App& app, const std::string& given) {
@@ -142,38 +142,41 @@ UsageError DescribeUsageError(const CLI::App& app, const CLI::ParseError& error,
                               const char* const* argv) {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     const std::vector<CLI::App*> chosen = app.get_subcommands();
-    const CLI::App* command =
-        chosen.empty() || dynamic_cast<const UnknownCommandError*>(&error) != nullptr
-            ? &app
-            : chosen.front();
+    const CLI::App* command = chosen.empty() ? &app : chosen.front();
     UsageError report{error.what(), {}};
-
-    // What no option or argument took, in the order it was given.
-    std::vector<std::string> left = app.remaining(true);
-    std::vector<std::string> leftOver;
-    for (const std::string& arg : args) {
-        const auto it = std::find(left.begin(), left.end(), arg);
-        if (it != left.end() && arg != "--") {
-            leftOver.push_back(arg);
-            left.erase(it);
+    if (dynamic_cast<const UnknownCommandError*>(&error) != nullptr) {
+        command = &app;
+    } else {
+        // What no option or argument took, in the order given: a word before the command's
+        // name was meant as the command, words after it are more than the command takes.
+        const auto named = std::find(args.begin(), args.end(), command->get_name());
+        const std::size_t commandAt =
+            command == &app ? args.size() : static_cast<std::size_t>(named - args.begin());
+        std::vector<std::string> left = app.remaining(true);
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const auto it = std::find(left.begin(), left.end(), args[i]);
+            if (it != left.end() && args[i] != "--") {
+                (i < commandAt ? before : after).push_back(args[i]);
+                left.erase(it);
+            }
         }
-    }
-    const bool optionLeft = std::any_of(leftOver.begin(), leftOver.end(), LooksLikeOption);
-    if (command == &app && chosen.empty()) {
-        // No command was recognised: the first word left is the one meant for it.
-        const auto word = std::find_if_not(leftOver.begin(), leftOver.end(), LooksLikeOption);
-        if (word != leftOver.end()) {
+        const auto word = std::find_if_not(before.begin(), before.end(), LooksLikeOption);
+        if (word != before.end()) {
             report.reason = UnknownCommandText(app, *word);
+            command = &app;
+        } else if (command != &app && !after.empty() &&
+                   std::none_of(after.begin(), after.end(), LooksLikeOption)) {
+            // Even when another error came first (an argument that is no number): the usual
+            // cause is a path with spaces that was not quoted and so split in several.
+            std::string words;
+            for (const std::string& arg : after) {
+                words += (words.empty() ? "" : " ") + Quote(arg);
+            }
+            report.reason = "too many arguments for " + command->get_name() + ": " + words +
+                            " (a path or text with spaces must be given in quotes)";
         }
-    } else if (command != &app && !leftOver.empty() && !optionLeft) {
-        // Even when another error came first (an argument that is no number): the usual cause
-        // is a path with spaces that was not quoted and so split in several.
-        std::string words;
-        for (const std::string& arg : leftOver) {
-            words += (words.empty() ? "" : " ") + Quote(arg);
-        }
-        report.reason = "too many arguments for " + command->get_name() + ": " + words +
-                        " (a path or text with spaces must be given in quotes)";
     }
 
     const auto formatter = std::dynamic_pointer_cast<CLI::Formatter>(command->get_formatter());

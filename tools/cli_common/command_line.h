@@ -35,8 +35,9 @@ void SetUpProgram(CLI::App& app, const std::string& usageLine, const std::string
 // the commands are added, so that it is listed last and knows their names.
 void AddHelpCommand(CLI::App& app);
 
-// The last line of a command's help: "Exit codes: " + codes + ".", the codes it really gives.
-void SetExitCodes(CLI::App& command, const std::string& codes);
+// The end of a command's help: note, if any, then "Exit codes: " + codes + ".", the codes it
+// really gives.
+void SetExitCodes(CLI::App& command, const std::string& codes, const std::string& note = {});
 
 // "unknown command 'instal'; did you mean 'install'?" (no suggestion when none is near).
 [[nodiscard]] std::string UnknownCommandText(const CLI::App& app, const std::string& given);
