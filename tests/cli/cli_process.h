@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -45,16 +47,29 @@ struct ProgramRun {
 };
 
 // Runs the command line with its standard output and error sent to these files, then reads
-// them back.
+// them back. On Windows, asCharacters passes it as UTF-8 characters through the wide command
+// line, as a console passes what is typed whatever the ANSI code page; elsewhere bytes are
+// characters.
 inline ProgramRun RunCommandLine(std::string command, const std::string& outFile,
-                                 const std::string& errFile) {
+                                 const std::string& errFile, bool asCharacters = false) {
     command.append(" > ").append(ShellQuoted(outFile));
     command.append(" 2> ").append(ShellQuoted(errFile));
     ProgramRun run;
 #ifdef _WIN32
     // cmd /c drops the outer quotes of the whole line.
-    run.code = std::system(std::string("\"").append(command).append("\"").c_str());
+    command = std::string("\"").append(command).append("\"");
+    if (asCharacters) {
+        std::wstring wide(command.size() + 1, L'\0');
+        const int length = MultiByteToWideChar(CP_UTF8, 0, command.data(),
+                                               static_cast<int>(command.size()), wide.data(),
+                                               static_cast<int>(wide.size()));
+        wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+        run.code = _wsystem(wide.c_str());
+    } else {
+        run.code = std::system(command.c_str());
+    }
 #else
+    static_cast<void>(asCharacters);
     const int status = std::system(command.c_str());
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif

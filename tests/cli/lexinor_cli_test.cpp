@@ -73,7 +73,8 @@ protected:
     }
 
     // Runs the program in the folder with these arguments and this standard input.
-    Result Run(const std::vector<std::string>& args, const std::string& input = {}) {
+    Result Run(const std::vector<std::string>& args, const std::string& input = {},
+               bool asCharacters = false) {
         WriteBytes(dir.File("stdin.bin"), Bytes(input));
         std::string command = ShellQuoted(dir.File(kProgram));
         if (!workingFolder.empty()) {
@@ -87,7 +88,8 @@ protected:
             command.append(" ").append(ShellQuoted(arg));
         }
         command.append(" < ").append(ShellQuoted(dir.File("stdin.bin")));
-        return test::RunCommandLine(command, dir.File("stdout.bin"), dir.File("stderr.bin"));
+        return test::RunCommandLine(command, dir.File("stdout.bin"), dir.File("stderr.bin"),
+                                    asCharacters);
     }
 
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -900,6 +902,151 @@ TEST_F(LexinorCli, VerifyNamesTheFirstEntryThatCannotPassThroughText) {
     r = Run({"verify", Write("empty.bin", empty.Build())});
     EXPECT_EQ(r.code, 1);
     EXPECT_CONTAINS(r.err, "text of Error_ProcFailedSize");
+}
+
+// The few Polish letters of these tests, from UTF-8 to code page 1250: the form a file
+// holds them in, and the form the program takes and prints without --encoding.
+std::string Cp1250(std::string text) {
+    const std::pair<const char*, char> letters[] = {{"\xC5\xBA", '\x9F'}, {"\xC4\x99", '\xEA'},
+                                                    {"\xC5\x84", '\xF1'}, {"\xC3\xB3", '\xF3'},
+                                                    {"\xC5\x81", '\xA3'}, {"\xC4\x85", '\xB9'}};
+    for (const auto& [utf8, cp] : letters) {
+        for (std::size_t at; (at = text.find(utf8)) != std::string::npos;) {
+            text.replace(at, 2, 1, cp);
+        }
+    }
+    return text;
+}
+
+// --encoding utf-8 before or after the command: text arguments are taken into the code page
+// and every text printed comes out in UTF-8; without it, the same bytes pass as they are. The
+// UTF-8 arguments are given as characters: on Windows through the wide command line, since the
+// ANSI code page lacks most of these letters.
+TEST_F(LexinorCli, GlobalEncodingConvertsArgumentsAndPrintedTexts) {
+    auto pl = Example();
+    pl.texts = {Cp1250("Ustawienia d\xC5\xBAwi\xC4\x99ku"), Cp1250("Zako\xC5\x84" "cz"),
+                Cp1250("Wyjd\xC5\xBA z gry")};
+    auto en = Example();
+    en.hashes = {0x1a2b, 0x9f3e0c41, 0x77};
+    en.texts = {"Sound settings", "Quit", "Online"};
+    const std::string plFile = Write("pl.bin", pl.Build());
+    const std::string enFile = Write("en.bin", en.Build());
+    // A UI text of lang.ini in the code page too.
+    std::string pol = "[POL]\r\nRecordsFound=" + Cp1250("Znaleziono wpis\xC3\xB3w:") + "\r\n";
+    pol += "Info_SaveOK=" + Cp1250("Zapisano plik \xC5\x81\xC3\xB3" "d\xC5\xBA") + "\r\n";
+    Write("lang.ini", Bytes(pol));
+    Configure("POL", "");
+    const std::string po = "msgctxt \"9f3e0c41\"\nmsgid \"Quit\"\nmsgstr \"Zako\xC5\x84" "cz gr\xC4\x99\"\n";
+
+    // Arguments, standard input and outputs in UTF-8; without the option each is the code page
+    // form, but a PO input, which is UTF-8 either way and then names its code page itself.
+    const struct {
+        std::vector<std::string> args;
+        std::string in;
+        bool inIsPo;
+        int code;
+        std::string out;
+        std::string err;  // a part of standard error
+    } cases[] = {
+        {{"find", plFile, "d\xC5\xBAwi\xC4\x99k"}, "", false, 0,
+         "Znaleziono wpis\xC3\xB3w: 1\r\n\r\n1\tUstawienia d\xC5\xBAwi\xC4\x99ku\r\n\r\n", ""},
+        {{"find", "--tsv", plFile, "gry"}, "", false, 0, "3\tff\tWyjd\xC5\xBA z gry\n", ""},
+        {{"diff", "--tsv", plFile, enFile}, "", false, 1,
+         "changed\t1a2b\t1\t1\tUstawienia d\xC5\xBAwi\xC4\x99ku\tSound settings\n"
+         "changed\t9f3e0c41\t2\t2\tZako\xC5\x84" "cz\tQuit\n"
+         "added\t77\t\t3\t\tOnline\n"
+         "removed\tff\t3\t\tWyjd\xC5\xBA z gry\t\n",
+         ""},
+        {{"merge", "--dry-run", plFile, enFile, dir.File("never.bin"), "--report", "-"}, "", false,
+         0,
+         "merged: 2 translated, 1 to translate (1 new), 0 to review, 1 removed (dry run: nothing "
+         "written)\n"
+         "kind\tlabel\tupdated_id\ttranslated_id\tupdated_text\ttranslated_text\told_original_text\n"
+         "new\t77\t3\t\tOnline\t\t\n"
+         "removed\tff\t\t3\t\tWyjd\xC5\xBA z gry\t\n",
+         ""},
+        {{"import", "--dry-run", "--partial", plFile, "-"}, "2\t9f3e0c41\tZako\xC5\x84" "cz gr\xC4\x99\r\n",
+         false, 0, "2\t9f3e0c41\tZako\xC5\x84" "cz\tZako\xC5\x84" "cz gr\xC4\x99\n", ""},
+        {{"import", "--dry-run", "--partial", "--format", "po", plFile, "-"}, po, true, 0,
+         "2\t9f3e0c41\tZako\xC5\x84" "cz\tZako\xC5\x84" "cz gr\xC4\x99\n", ""},
+        // A message that quotes a text: an ID of the text file that names no entry.
+        {{"import", plFile, "-"}, "\xC5\x81\xC3\xB3" "d\xC5\xBA\t1a2b\tx\r\n", false, 1, "",
+         "line 1: ID \"\xC5\x81\xC3\xB3" "d\xC5\xBA\" is not an entry's number"},
+        {{"export", plFile, "-"}, "", false, 0,
+         "1\t1a2b\tUstawienia d\xC5\xBAwi\xC4\x99ku\r\n2\t9f3e0c41\tZako\xC5\x84" "cz\r\n"
+         "3\tff\tWyjd\xC5\xBA z gry\r\n",
+         ""},
+    };
+    const std::vector<std::string> option = {"--encoding", "utf-8", "--codepage", "1250"};
+    for (const auto& c : cases) {
+        for (const bool utf8 : {true, false}) {
+            for (const bool before : {true, false}) {
+                std::vector<std::string> args = c.args;
+                if (utf8) {
+                    args.insert(before ? args.begin() : args.end(), option.begin(), option.end());
+                } else {
+                    for (std::string& arg : args) {
+                        arg = Cp1250(arg);
+                    }
+                    if (c.inIsPo) {
+                        args.insert(args.end(), {"--codepage", "1250"});
+                    }
+                }
+                SCOPED_TRACE(c.args[0] + (utf8 ? (before ? " utf-8 before" : " utf-8 after") : " as is"));
+                const Result r = Run(args, utf8 || c.inIsPo ? c.in : Cp1250(c.in), utf8);
+                EXPECT_EQ(r.code, c.code) << r.err;
+                EXPECT_EQ(r.out, utf8 ? c.out : Cp1250(c.out));
+                EXPECT_CONTAINS(r.err, utf8 ? c.err : Cp1250(c.err));
+                if (!utf8) {
+                    break;
+                }
+            }
+        }
+    }
+
+    // set stores the code page's bytes, and says so in the UI language, converted.
+    Result r = Run({"set", "--encoding", "utf-8", "--codepage", "1250", plFile, "2",
+                    "Zako\xC5\x84" "cz gr\xC4\x99"},
+                   {}, true);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Zapisano plik \xC5\x81\xC3\xB3" "d\xC5\xBA\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(TextsOf(ReadBytes(plFile))[1], Cp1250("Zako\xC5\x84" "cz gr\xC4\x99"));
+}
+
+// A text argument the code page cannot hold, or that is not UTF-8, is refused by name and
+// character; nothing is saved or searched.
+TEST_F(LexinorCli, GlobalEncodingRefusesATextTheCodePageLacks) {
+    const std::vector<uint8_t> original = Example().Build();
+    const std::string file = Write("lang.bin", original);
+    std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--encoding", "utf-8", "set", file, "1", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+         "lexinor-cli: TEXT: U+0141 (\xC5\x81) is not in code page 1252; " + file +
+             " was not saved"},
+        {{"--encoding", "utf-8", "--codepage", "1250", "find", file, "\xD0\xB6"},
+         "lexinor-cli: QUERY: U+0436 (\xD0\xB6) is not in code page 1250"},
+    };
+#ifndef _WIN32
+    // Only POSIX passes bytes that are no characters.
+    cases.push_back({{"set", file, "1", "bad \xFF", "--encoding", "utf-8"},
+                     "lexinor-cli: TEXT: not UTF-8 (byte 5); " + file + " was not saved"});
+#endif
+    for (const auto& [args, err] : cases) {
+        const Result r = Run(args, {}, true);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_CONTAINS(r.err, err);
+    }
+    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_FALSE(test::Exists(file + ".bak"));
+
+    // The options are checked as usage, before or after the command.
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--codepage", "1250", "find", file, "x"},
+          std::vector<std::string>{"find", file, "x", "--encoding", "utf-16"},
+          std::vector<std::string>{"--encoding", "utf-8", "--codepage", "437", "find", file, "x"}}) {
+        EXPECT_EQ(Run(bad).code, 2) << bad[0] << " " << bad[1];
+    }
 }
 
 }  // namespace

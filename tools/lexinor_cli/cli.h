@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/file_functions.h"
 #include "platform/quoted_text.h"
 #include "tools/cli_common/exit_codes.h"
@@ -33,9 +34,47 @@ using common::cli::Say;
 using common::cli::StreamRead;
 using common::cli::WriteOut;
 
+// --encoding and --codepage: how the terminal's texts, or a text file's, relate to the 8-bit
+// texts of the language file.
+struct Encoding {
+    std::string name;       // empty: texts pass as the code-page bytes they are
+    unsigned codePage = 0;  // 0: not given
+    [[nodiscard]] bool Utf8() const { return !name.empty(); }
+    [[nodiscard]] unsigned CodePage() const {
+        return codePage != 0 ? codePage : common::kDefaultCodePage;
+    }
+};
+
+// The command's own --encoding and --codepage where it gives them, else the global ones.
+[[nodiscard]] Encoding EffectiveEncoding(const Encoding& command, const Encoding& global);
+
+// Adds --encoding and --codepage (which needs --encoding) to a command or the program.
+void AddEncodingOptions(CLI::App* command, Encoding& encoding, const std::string& encodingHelp);
+
+// The program's arguments as argv gives them and in UTF-8, one for one (ArgumentsInUtf8).
+struct ArgumentForms {
+    std::vector<std::string> given;
+    std::vector<std::string> utf8;  // empty when they could not be had
+    // The UTF-8 form of the argument given as text: of the last one, since a text argument is
+    // its command's last. text itself when no argument is text or the forms are not known.
+    [[nodiscard]] const std::string& Utf8Of(const std::string& text) const {
+        if (utf8.size() == given.size()) {
+            for (std::size_t k = given.size(); k-- > 1;) {
+                if (given[k] == text) {
+                    return utf8[k];
+                }
+            }
+        }
+        return text;
+    }
+};
+
 // Options given before or after the command.
 struct GlobalOptions {
     std::string table;  // --table NAME; empty for the Table setting
+    // --encoding utf-8: arguments, printed texts and text files are UTF-8.
+    Encoding encoding;
+    const ArgumentForms* arguments = nullptr;  // where text arguments are read in UTF-8
     // --labels-by-position: Labels.bin matched to entries by position, not by hash.
     bool labelsByPosition = false;
 };

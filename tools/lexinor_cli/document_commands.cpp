@@ -1,5 +1,4 @@
 // The commands that read or change one language file in place: info, set, find.
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -10,12 +9,12 @@
 #include "core/language_file.h"
 #include "exchange/find.h"
 #include "exchange/text_import.h"
-#include "platform/code_page.h"
 #include "platform/file_functions.h"
 #include "tools/cli_common/command_line.h"
 #include "tools/cli_common/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
+#include "tools/lexinor_cli/terminal_text.h"
 
 using common::cli::EscapeTsvField;
 using common::cli::SetExitCodes;
@@ -67,18 +66,7 @@ int Info(Session& session, const std::string& path) {
     return kExitOk;
 }
 
-// An argument in UTF-8 from a UTF-8 terminal is taken as the file's bytes, which the game reads
-// in its code page: say so rather than store or look for other characters without a word.
-void WarnIfUtf8(const std::string& what, const std::string& text) {
-    if (std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; }) &&
-        common::FindInvalidUtf8(text) == std::string_view::npos) {
-        Complain("warning: " + what +
-                 " reads as UTF-8; it is taken as the bytes given, not "
-                 "converted to the file's code page");
-    }
-}
-
-int Set(Session& session, const std::string& path, const std::string& id, const std::string& text) {
+int Set(Session& session, const std::string& path, const std::string& id, std::string text) {
     // Nothing of set shows a label.
     if (!session.OpenForUpdate(path, Session::Labels::Skip)) {
         return kExitFailed;
@@ -91,7 +79,11 @@ int Set(Session& session, const std::string& path, const std::string& id, const 
         return kExitFailed;
     }
     const int row = static_cast<int>(entry - 1);
-    WarnIfUtf8("TEXT", text);
+    if (const std::string problem = session.TakeArgument("TEXT", text);
+        !problem.empty()) {
+        Complain(problem + "; " + path + " was not saved");
+        return kExitFailed;
+    }
     if (const std::string chars = SeparatorsIn(text); !chars.empty()) {
         Complain("warning: ID " + id + ": the text holds " + chars +
                  " and will not pass through a text file unchanged");
@@ -105,12 +97,17 @@ int Set(Session& session, const std::string& path, const std::string& id, const 
     return session.Save();
 }
 
-int Find(Session& session, const std::string& path, const std::string& query, bool tsv) {
+int Find(Session& session, const std::string& path, std::string query, bool tsv) {
     if (!session.Open(path)) {
         return kExitFailed;
     }
-    WarnIfUtf8("QUERY", query);
+    if (const std::string problem = session.TakeArgument("QUERY", query);
+        !problem.empty()) {
+        Complain(problem);
+        return kExitFailed;
+    }
     const DocumentRows& list = session.rows();
+    const Encoding& shown = session.encoding();
     const std::vector<int> rows =
         query.empty() ? std::vector<int>()
                       : FindMatchingRows(list, tsv ? query : query.substr(0, kFindQueryLimit));
@@ -118,12 +115,15 @@ int Find(Session& session, const std::string& path, const std::string& query, bo
     StdoutSink out;
     if (tsv) {
         for (const int row : rows) {
-            out.Append(EscapeTsvField(list.GetCellText(kColumnId, row)) + "\t" +
-                       EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "\t" +
-                       EscapeTsvField(list.GetCellText(kColumnValue, row)) + "\n");
+            out.Append(ForTerminal(shown, EscapeTsvField(list.GetCellText(kColumnId, row)) + "\t" +
+                                              EscapeTsvField(list.GetCellText(kColumnLabel, row)) +
+                                              "\t" +
+                                              EscapeTsvField(list.GetCellText(kColumnValue, row))) +
+                       "\n");
         }
     } else {
-        out.Append(FindButtonResult(list, session.UiText("RecordsFound"), query));
+        out.Append(
+            ForTerminal(shown, FindButtonResult(list, session.UiTextAsIs("RecordsFound"), query)));
     }
     if (!out.Finish()) {
         Complain("cannot write to standard output");

@@ -18,6 +18,7 @@
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/po_commands.h"
 #include "tools/lexinor_cli/session.h"
+#include "tools/lexinor_cli/terminal_text.h"
 
 using common::CodePageToUtf8;
 using common::ContentSink;
@@ -26,8 +27,6 @@ using common::ConvertStatus;
 using common::CountingSink;
 using common::DescribeRefusedCharacter;
 using common::FindInvalidUtf8;
-using common::IsSupportedCodePage;
-using common::kDefaultCodePage;
 using common::kMaxWholeFileSize;
 using common::Utf8ToCodePage;
 using common::cli::EscapeTsvField;
@@ -37,34 +36,6 @@ namespace lexinor::cli {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// --encoding and --codepage: how the text file's bytes relate to the list's 8-bit texts.
-struct Encoding {
-    std::string name;  // empty: the text file holds the code-page bytes as they are
-    unsigned codePage = kDefaultCodePage;
-    [[nodiscard]] bool Utf8() const { return !name.empty(); }
-};
-
-void AddEncodingOptions(CLI::App* command, Encoding& encoding) {
-    CLI::Option* name =
-        command
-            ->add_option("--encoding", encoding.name,
-                         "utf-8: the text file is UTF-8, converted from or to the code page")
-            ->check(CLI::IsMember({"utf-8", "utf8"}, CLI::ignore_case))
-            ->type_name("utf-8");
-    command
-        ->add_option("--codepage", encoding.codePage,
-                     "the code page of the language file's texts (default 1252)")
-        ->check([](const std::string& value) {
-            unsigned codePage = 0;
-            const bool number = CLI::detail::lexical_cast(value, codePage);
-            return number && IsSupportedCodePage(codePage)
-                       ? std::string()
-                       : "not a code page this tool converts (874, 1250 to 1254, 1256, 1257)";
-        })
-        ->type_name("N")
-        ->needs(name);
-}
 
 std::string_view AsText(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -160,25 +131,6 @@ private:
     std::string refused_;
 };
 
-// A code-page text for a UTF-8 terminal: bytes the code page leaves undefined as \xNN.
-std::string ToUtf8ForDisplay(std::string_view text, unsigned codePage) {
-    std::string out;
-    std::string part;
-    while (true) {
-        const ConvertResult r = CodePageToUtf8(text, codePage, part);
-        if (r.ok()) {
-            return out + part;
-        }
-        if (!CodePageToUtf8(text.substr(0, r.position), codePage, part).ok()) {
-            return out + std::string(text);
-        }
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(r.character));
-        out += part + hex;
-        text.remove_prefix(r.position + 1);
-    }
-}
-
 // The status text after an import, as the editor shows it.
 std::string ImportSummary(const Session& session, std::size_t changed, std::size_t rowsNotUsed) {
     std::string text = session.UiText("Info_LoadingTextOK") + " " +
@@ -189,19 +141,21 @@ std::string ImportSummary(const Session& session, std::size_t changed, std::size
     return text;
 }
 
-std::string Describe(const ImportFinding& finding, std::size_t entries) {
+// IDs quoted from the text file are shown as the terminal is to see them.
+std::string Describe(const ImportFinding& finding, std::size_t entries, const Encoding& shown) {
     const std::string line = "line " + std::to_string(finding.line);
+    const auto quote = [&shown](std::string_view id) { return ForTerminal(shown, Quoted(id)); };
     switch (finding.problem) {
         case ImportProblem::NoText:
             return line + ": no text field (a line is ID TAB label TAB text)";
         case ImportProblem::LoneCr:
-            return line + (finding.id.empty() ? "" : " (ID " + Quoted(finding.id) + ")") +
+            return line + (finding.id.empty() ? "" : " (ID " + quote(finding.id) + ")") +
                    ": cut apart by a CR without LF";
         case ImportProblem::UnknownId:
-            return line + ": ID \"" + Quoted(finding.id) + "\" is not an entry's number (1 to " +
+            return line + ": ID \"" + quote(finding.id) + "\" is not an entry's number (1 to " +
                    std::to_string(entries) + ")";
         case ImportProblem::DuplicateId:
-            return line + ": ID " + Quoted(finding.id) + " was given before, on line " +
+            return line + ": ID " + quote(finding.id) + " was given before, on line " +
                    std::to_string(finding.firstLine);
         case ImportProblem::MissingEntry:
             return "no line gives entry ID " + finding.id;
@@ -242,13 +196,14 @@ int Export(Session& session, const ExportArguments& a) {
     }
     // Written as it is made; a text the code page cannot give in UTF-8 stops the export with
     // nothing written.
+    const Encoding& encoding = session.encoding();
     std::string refused;
     const auto produce = [&](ContentSink& sink) {
-        if (!a.encoding.Utf8()) {
+        if (!encoding.Utf8()) {
             WriteListText(list, sink);
             return true;
         }
-        Utf8Sink utf8(sink, a.encoding.codePage);
+        Utf8Sink utf8(sink, encoding.CodePage());
         WriteListText(list, utf8);
         refused = utf8.Refused();
         return refused.empty();
@@ -267,7 +222,7 @@ int Export(Session& session, const ExportArguments& a) {
         return kExitOk;
     }
     std::string reason;
-    switch (WriteOutputPieces(a.out, produce, a.encoding.Utf8(), reason)) {
+    switch (WriteOutputPieces(a.out, produce, encoding.Utf8(), reason)) {
         case OutputWrite::Written:
             break;
         case OutputWrite::Refused:
@@ -328,7 +283,7 @@ void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& enco
     Release(idOf);
     const auto show = [&](std::string_view text) {
         const std::string escaped = EscapeTsvField(text);
-        return encoding.Utf8() ? ToUtf8ForDisplay(escaped, encoding.codePage) : escaped;
+        return ForTerminal(encoding, escaped);
     };
     // Written as it goes, so the listing is never held whole.
     StdoutSink out;
@@ -371,8 +326,9 @@ int Import(Session& session, const ImportArguments& a) {
         LfLineEndsToCrLf(bytes);
     }
     const std::string_view raw = AsText(bytes);
-    if (a.encoding.Utf8()) {
-        if (const std::string problem = ConvertUtf8InPlace(bytes, a.encoding.codePage);
+    const Encoding& encoding = session.encoding();
+    if (encoding.Utf8()) {
+        if (const std::string problem = ConvertUtf8InPlace(bytes, encoding.CodePage());
             !problem.empty()) {
             return fail(problem);
         }
@@ -395,19 +351,19 @@ int Import(Session& session, const ImportArguments& a) {
     }
     if (!a.partial) {
         if (plan.rowsNotUsed > 0) {
-            return fail(Describe(plan.firstUnusedRow, entries));
+            return fail(Describe(plan.firstUnusedRow, entries, encoding));
         }
         if (plan.entriesWithoutRow > 0) {
             std::string more;
             if (plan.entriesWithoutRow > 1) {
                 more = " (nor " + std::to_string(plan.entriesWithoutRow - 1) + " more entries)";
             }
-            return fail(Describe(plan.firstMissingEntry, entries) + more +
+            return fail(Describe(plan.firstMissingEntry, entries, encoding) + more +
                         "; --partial imports a file that gives only some entries");
         }
     }
     if (a.dryRun) {
-        PrintChanges(session, plan, a.encoding);
+        PrintChanges(session, plan, encoding);
         return kExitOk;
     }
     if (plan.changes.empty()) {
@@ -484,13 +440,16 @@ int Verify(Session& session, const std::string& path) {
 
 }  // namespace
 
+constexpr const char* kTextFileEncodingHelp =
+    "utf-8: the text file is UTF-8, converted from or to the code page";
+
 void AddExchangeCommands(CLI::App& app, CliContext& context) {
     const auto exportArgs = std::make_shared<ExportArguments>();
     CLI::App* exportCommand = app.add_subcommand("export", "all texts to a text file");
     exportCommand->add_option("FILE", exportArgs->file, "the language file")->required();
     exportCommand->add_option("OUT", exportArgs->out, "the text file; - for standard output")
         ->required();
-    AddEncodingOptions(exportCommand, exportArgs->encoding);
+    AddEncodingOptions(exportCommand, exportArgs->encoding, kTextFileEncodingHelp);
     exportCommand->add_flag("--dry-run", exportArgs->dryRun,
                             "check and convert everything, write nothing");
 
@@ -502,7 +461,7 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     importCommand->add_option("FILE", importArgs->file, "the language file")->required();
     importCommand->add_option("IN", importArgs->in, "the text file; - for standard input")
         ->required();
-    AddEncodingOptions(importCommand, importArgs->encoding);
+    AddEncodingOptions(importCommand, importArgs->encoding, kTextFileEncodingHelp);
     importCommand->add_flag("--partial", importArgs->partial,
                             "accept a file that gives only some entries; lines with other IDs, "
                             "repeated IDs or no text change nothing");
@@ -519,6 +478,7 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
                  "failed, 2 bad usage");
     exportCommand->callback([&context, exportArgs, po] {
         RunCommand(context, [&](Session& s) {
+            s.UseEncoding(EffectiveEncoding(exportArgs->encoding, s.encoding()));
             return po->Chosen()
                        ? ExportPo(s, context.options, exportArgs->file, exportArgs->out, *po)
                        : Export(s, *exportArgs);
@@ -526,6 +486,7 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     });
     importCommand->callback([&context, importArgs, po] {
         RunCommand(context, [&](Session& s) {
+            s.UseEncoding(EffectiveEncoding(importArgs->encoding, s.encoding()));
             return po->Chosen() ? ImportPo(s, importArgs->file, importArgs->in, *po)
                                 : Import(s, *importArgs);
         });

@@ -4,12 +4,14 @@
 #include <clocale>
 #include <exception>
 #include <string>
+#include <vector>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include "lexinor_version.h"
+#include "platform/arguments.h"
 #include "tools/cli_common/command_line.h"
 #include "tools/lexinor_cli/cli.h"
 
@@ -20,6 +22,9 @@ constexpr const char* kUsageLine = "usage: lexinor-cli [--table NAME] COMMAND AR
 
 int Run(int argc, char** argv) {
     CliContext context;
+    ArgumentForms arguments{std::vector<std::string>(argv, argv + argc),
+                            common::ArgumentsInUtf8(argc, argv)};
+    context.options.arguments = &arguments;
     CLI::App app("The language-file editor's operations for translators' scripts.", "lexinor-cli");
     common::cli::SetUpProgram(app, kUsageLine, std::string("lexinor-cli ") + LEXINOR_VERSION_STRING,
                               "this text; COMMAND --help for one command");
@@ -30,6 +35,9 @@ int Run(int argc, char** argv) {
         ->type_name("NAME");
     app.add_flag("--labels-by-position", context.options.labelsByPosition,
                  "Labels.bin names entry i by its label i, as the window does, not by hash");
+    AddEncodingOptions(&app, context.options.encoding,
+                       "utf-8: texts given as arguments, printed texts and text files are UTF-8, "
+                       "converted from or to the code page");
     app.footer(
         "A relative --table NAME is looked for in the current folder, then beside lexinor-cli.\n"
         "Exit codes: 0 success, 1 the operation failed, 2 bad usage; find, verify and diff also "

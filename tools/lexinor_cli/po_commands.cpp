@@ -19,6 +19,7 @@
 #include "platform/file_functions.h"
 #include "platform/path.h"
 #include "tools/cli_common/tsv_escape.h"
+#include "tools/lexinor_cli/terminal_text.h"
 
 using common::cli::EscapeTsvField;
 using common::ContentSink;
@@ -36,8 +37,9 @@ namespace {
 // Far beyond any language file's texts; a larger input is refused before it is read.
 constexpr std::size_t kMaxPoBytes = std::size_t{1} << 30;
 
-unsigned CodePageOf(const CLI::Option* codePage) {
-    return codePage && codePage->count() > 0 ? codePage->as<unsigned>() : kDefaultCodePage;
+// The command's --codepage, else the global one (1252 when neither is given).
+unsigned CodePageOf(const CLI::Option* codePage, const Encoding& global = {}) {
+    return codePage && codePage->count() > 0 ? codePage->as<unsigned>() : global.CodePage();
 }
 
 bool Given(const CLI::Option* flag) {
@@ -189,10 +191,16 @@ std::shared_ptr<PoOptions> AddPoOptions(CLI::App& exportCommand, CLI::App& impor
             "--partial", options->partialGiven,
             "accept a file that gives only some entries; report how many changed");
     }
+    // The global --encoding serves a command's --codepage too; its value is not stored yet
+    // while the command's options are checked, so it is asked whether it was given.
     const auto check = [options](CLI::App* command, const CLI::Option* codePage) {
         CheckCodePage(codePage);
         const CLI::Option* encoding = command->get_option_no_throw("--encoding");
-        if (!options->Chosen() && Given(codePage) && encoding && !Given(encoding)) {
+        const CLI::Option* globalEncoding =
+            command->get_parent() ? command->get_parent()->get_option_no_throw("--encoding")
+                                  : nullptr;
+        if (!options->Chosen() && Given(codePage) && encoding && !Given(encoding) &&
+            !Given(globalEncoding)) {
             throw CLI::ValidationError("--codepage", "needs --encoding utf-8 or --format po");
         }
     };
@@ -223,7 +231,7 @@ int ExportPo(Session& session, const GlobalOptions& global, const std::string& f
     if (!session.Open(file)) {
         return kExitFailed;
     }
-    const unsigned codePage = CodePageOf(options.exportCodePage);
+    const unsigned codePage = CodePageOf(options.exportCodePage, session.encoding());
     PoExportRequest request;
     request.pot = options.format == "pot";
     request.codePage = codePage;
@@ -305,7 +313,8 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
     }
     DocumentRows& list = session.rows();
     std::optional<PoImportPlan> planned =
-        PlanFromInput(in, file, list, {options.fuzzy, CodePageOf(options.importCodePage)});
+        PlanFromInput(in, file, list,
+                      {options.fuzzy, CodePageOf(options.importCodePage, session.encoding())});
     if (!planned) {
         return kExitFailed;
     }
@@ -334,7 +343,9 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
     if (plan.entriesWithoutMessage > 0 && !partial) {
         const int row = plan.firstRowWithoutMessage;
         Complain(inName + ": no message for ID " + list.GetCellText(kColumnId, row) + " (" +
-                 EscapeTsvField(Quoted(list.GetCellText(kColumnLabel, row))) + "), and " +
+                 ForTerminal(session.encoding(),
+                             EscapeTsvField(Quoted(list.GetCellText(kColumnLabel, row)))) +
+                 "), and " +
                  std::to_string(plan.entriesWithoutMessage - 1) +
                  " more entries; --partial accepts that; nothing saved");
         return kExitFailed;
@@ -349,10 +360,12 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
         StdoutSink out;
         for (std::size_t k = 0; k < plan.changes.size(); ++k) {
             const int row = plan.changes[k].row;
-            out.Append(list.GetCellText(kColumnId, row) + "\t" +
-                       EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "\t" +
-                       EscapeTsvField(list.GetCellText(kColumnValue, row)) + "\t" +
-                       EscapeTsvField(std::string(plan.TextOf(k))) + "\n");
+            out.Append(ForTerminal(session.encoding(),
+                                   list.GetCellText(kColumnId, row) + "\t" +
+                                       EscapeTsvField(list.GetCellText(kColumnLabel, row)) + "\t" +
+                                       EscapeTsvField(list.GetCellText(kColumnValue, row)) + "\t" +
+                                       EscapeTsvField(std::string(plan.TextOf(k)))) +
+                       "\n");
         }
         if (!out.Finish()) {
             Complain("cannot write to standard output");

@@ -28,14 +28,16 @@ Session::Session() {
     tableName_ = settings_.ReadString("Table");
     charTable_.pairCount = kMaxCharPairs;
     tableLoaded_ = ReadCharTableFile(GetExeDirectory() + tableName_, charTable_);
-    readyText_ = "Lexinor " + UiText("Ready");
+    readyText_ = "Lexinor " + UiTextAsIs("Ready");
     if (tableLoaded_) {
-        readyText_ += ", " + UiText("LoadedTable") + ": " + tableName_;
+        readyText_ += ", " + UiTextAsIs("LoadedTable") + ": " + tableName_;
     }
 }
 
 bool Session::Configure(const GlobalOptions& options) {
     labelsByPosition_ = options.labelsByPosition;
+    encoding_ = options.encoding;
+    arguments_ = options.arguments;
     if (options.table.empty()) {
         return true;
     }
@@ -74,7 +76,7 @@ bool Session::Read(const std::string& path) {
 bool Session::Open(const std::string& path, Labels labels) {
     if (path.empty()) {
         // The editor's open takes no file then, and its status bar says what it said before.
-        Complain(FileError(path, ReadProblem(path), readyText_));
+        Complain(FileError(path, ReadProblem(path), ForTerminal(encoding_, readyText_)));
         return false;
     }
     if (!Read(path)) {

@@ -11,6 +11,7 @@
 #include "editor/ini_file.h"
 #include "platform/update_lock.h"
 #include "tools/lexinor_cli/cli.h"
+#include "tools/lexinor_cli/terminal_text.h"
 
 namespace lexinor::cli {
 
@@ -39,8 +40,20 @@ public:
     // Saves the rows' texts with a .bak; reports and returns the exit code.
     [[nodiscard]] int Save();
 
+    // A UI text as the terminal is to see it; lang.ini holds it in the code page.
     [[nodiscard]] std::string UiText(const std::string& key) const {
+        return ForTerminal(encoding_, uiText_.ReadString(key));
+    }
+    // The same as lang.ini holds it, for a text that is converted whole later.
+    [[nodiscard]] std::string UiTextAsIs(const std::string& key) const {
         return uiText_.ReadString(key);
+    }
+    // The global --encoding and --codepage, or the command's own where it has them.
+    [[nodiscard]] const Encoding& encoding() const { return encoding_; }
+    void UseEncoding(const Encoding& encoding) { encoding_ = encoding; }
+    // A text argument in the file's code page (FromTerminal); the problem, or the empty text.
+    [[nodiscard]] std::string TakeArgument(const std::string& what, std::string& text) const {
+        return FromTerminal(encoding_, arguments_, what, text);
     }
 
     [[nodiscard]] LanguageDocument& document() { return document_; }
@@ -68,6 +81,8 @@ private:
     LanguageDocument document_;
     std::vector<uint8_t> labels_;
     bool labelsByPosition_ = false;
+    Encoding encoding_;
+    const ArgumentForms* arguments_ = nullptr;
     std::unique_ptr<DocumentRows> rows_;
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/labels.h"
@@ -15,6 +16,7 @@
 #include "tools/cli_common/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
+#include "tools/lexinor_cli/terminal_text.h"
 
 using common::ReplaceFileContents;
 using common::ReplaceOptions;
@@ -72,14 +74,18 @@ struct OpenedFile {
     [[nodiscard]] std::string Id(uint32_t index) const {
         return index == kNoEntry ? std::string() : std::to_string(index + 1);
     }
-    // As the list shows it: through the character table, as find shows it.
+    // As the list shows it: through the character table, as find shows it; a TSV field as
+    // the terminal is to see it.
     [[nodiscard]] std::string Text(uint32_t index) {
         if (index == kNoEntry) {
             return {};
         }
         std::string shown;
         ShownTextOf(View().Text(index), session.table(), shown);
-        return EscapeTsvField(shown);
+        return Field(shown);
+    }
+    [[nodiscard]] std::string Field(std::string_view text) const {
+        return ForTerminal(session.encoding(), EscapeTsvField(text));
     }
 };
 
@@ -135,7 +141,7 @@ int Diff(const GlobalOptions& options, const std::string& pathA, const std::stri
                                                                : "changed";
             const std::string label =
                 row.indexB != kNoEntry ? b->Label(row.indexB) : a->Label(row.indexA);
-            out += Join({kind, EscapeTsvField(label), a->Id(row.indexA), b->Id(row.indexB),
+            out += Join({kind, b->Field(label), a->Id(row.indexA), b->Id(row.indexB),
                          a->Text(row.indexA), b->Text(row.indexB)});
         }
     } else {
@@ -174,7 +180,7 @@ std::string ReportOf(const MergeResult& merged, OpenedFile& t, OpenedFile& u, Op
                                                            : "removed";
         const std::string label =
             row.indexUpdated != kNoEntry ? u.Label(row.indexUpdated) : t.Label(row.indexTranslated);
-        report += Join({kind, EscapeTsvField(label), u.Id(row.indexUpdated),
+        report += Join({kind, u.Field(label), u.Id(row.indexUpdated),
                         t.Id(row.indexTranslated), u.Text(row.indexUpdated),
                         t.Text(row.indexTranslated), base ? base->Text(row.indexBase) : ""});
     }
