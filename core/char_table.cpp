@@ -174,10 +174,4 @@ void MapFileToShown(const CharTable& table, std::string& text) {
     }
 }
 
-void MapShownToFile(const CharTable& table, uint8_t* bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        bytes[i] = table.shownToFile[bytes[i]];
-    }
-}
-
 }  // namespace lexinor

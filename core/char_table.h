@@ -50,6 +50,5 @@ void ComposeCharMaps(CharTable& table);
 
 // In place, one look-up per byte; zero bytes never change.
 void MapFileToShown(const CharTable& table, std::string& text);
-void MapShownToFile(const CharTable& table, uint8_t* bytes, std::size_t length);
 
 }  // namespace lexinor

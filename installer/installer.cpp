@@ -94,10 +94,6 @@ std::string LockProblemMessage(const common::UpdateLock& lock, const std::string
     return "ERROR: Failed to open file: " + dataPath;
 }
 
-void RunInstaller(FolderDialog& folders, FileDialogs& dialogs, Messages& messages) {
-    (void)InstallOneCar(folders, dialogs, messages);
-}
-
 bool InstallOneCar(FolderDialog& folders, FileDialogs& dialogs, Messages& messages) {
     const std::string folder = folders.ChooseGameFolder(kGameFolderPrompt);
     if (folder.empty()) {

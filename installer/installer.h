@@ -23,9 +23,8 @@ inline constexpr const char* kGameFolderPrompt = "Select location of Tarvo: Unde
 // Lower-case hexadecimal with the prefix 0x; 0 is the single digit 0.
 [[nodiscard]] std::string FormatCode(int value);
 
-void RunInstaller(FolderDialog& folders, common::FileDialogs& dialogs, common::Messages& messages);
-
-// The same run; true when the new record was written (for callers with an exit code).
+// The installer's run: the game folder, its data expanded where needed, the car configuration
+// chosen and installed, each step's message shown. True when the new record was written.
 [[nodiscard]] bool InstallOneCar(FolderDialog& folders, common::FileDialogs& dialogs,
                                  common::Messages& messages);
 

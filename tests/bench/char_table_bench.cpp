@@ -40,7 +40,9 @@ void ComposedMap(benchmark::State& state) {
     const auto& table = Table();
     auto bytes = Text();
     for (auto _ : state) {
-        lexinor::MapShownToFile(table, bytes.data(), bytes.size());
+        for (uint8_t& b : bytes) {
+            b = table.shownToFile[b];
+        }
         benchmark::DoNotOptimize(bytes.data());
         benchmark::ClobberMemory();
     }

@@ -112,7 +112,7 @@ TEST(RunInstaller, CancelledFolderDialogEndsSilently) {
     InstallerFixture f;
     f.WriteCompressedData();
     f.folders.QueueFolder("");
-    RunInstaller(f.folders, f.dialogs, f.messages);
+    EXPECT_FALSE(InstallOneCar(f.folders, f.dialogs, f.messages));
     EXPECT_TRUE(f.messages.Shown().empty());
     EXPECT_TRUE(f.dialogs.Calls().empty());
     EXPECT_EQ(test::ReadBytes(f.data), f.Compressed());

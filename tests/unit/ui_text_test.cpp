@@ -59,7 +59,7 @@ const std::set<std::string> kOriginalKeys = {
 };
 
 std::string EnglishOf(const std::string& key) {
-    for (const UiTextFallback& f : UiTextFallbacks()) {
+    for (const UiTextFallback& f : kUiTextFallbacks) {
         if (f.key == key) {
             return std::string(f.english);
         }
@@ -133,7 +133,7 @@ TEST(UiText, FallbacksAreLangInisEnglishTextsOfEveryLaterKey) {
     EXPECT_TRUE(
         std::includes(english.begin(), english.end(), kOriginalKeys.begin(), kOriginalKeys.end()));
     std::set<std::string> fallbacks;
-    for (const UiTextFallback& f : UiTextFallbacks()) {
+    for (const UiTextFallback& f : kUiTextFallbacks) {
         fallbacks.insert(std::string(f.key));
     }
     EXPECT_EQ(fallbacks, later);
@@ -141,7 +141,7 @@ TEST(UiText, FallbacksAreLangInisEnglishTextsOfEveryLaterKey) {
     IniFile uiText;
     uiText.SetPath(kLangIni);
     uiText.SetSection("ENG");
-    for (const UiTextFallback& f : UiTextFallbacks()) {
+    for (const UiTextFallback& f : kUiTextFallbacks) {
         EXPECT_EQ(uiText.ReadString(std::string(f.key)), f.english) << f.key;
     }
 }

@@ -276,7 +276,7 @@ TEST_F(RealInstallation, ThroughTheRealDialogs) {
             Win32FolderDialog folders;
             Win32FileDialogs dialogs;
             Win32Messages messages;
-            RunInstaller(folders, dialogs, messages);
+            EXPECT_EQ(InstallOneCar(folders, dialogs, messages), c.installed) << c.reason;
         }
         ASSERT_TRUE(seen.browser && seen.open) << c.reason;
         EXPECT_EQ(seen.messages, c.messages) << c.reason;

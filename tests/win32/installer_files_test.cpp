@@ -150,7 +150,7 @@ TEST(InstallerFiles, ALockedDataFileStopsTheInstallerWithItsPath) {
     {
         Lock lock(data);
         ASSERT_TRUE(lock.Held());
-        RunInstaller(folders, dialogs, messages);
+        EXPECT_FALSE(InstallOneCar(folders, dialogs, messages));
     }
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0],
@@ -184,7 +184,7 @@ TEST(InstallerFiles, AJournalThatCannotBeReplacedStopsTheInstallWithNothingChang
         // Readable, but not to be replaced while this handle is open.
         Lock lock(journalPath);
         ASSERT_TRUE(lock.Held());
-        RunInstaller(folders, dialogs, messages);
+        EXPECT_FALSE(InstallOneCar(folders, dialogs, messages));
     }
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0], "ERROR: Failed to write file: " + journalPath);

@@ -10,7 +10,4 @@ namespace common::cli {
 
 [[nodiscard]] std::string EscapeTsvField(std::string_view text);
 
-// The inverse; a backslash before any other character, or at the end, stays as it is.
-[[nodiscard]] std::string UnescapeTsvField(std::string_view text);
-
 }  // namespace common::cli
