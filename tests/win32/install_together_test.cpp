@@ -1,7 +1,7 @@
 // Two installer processes on one game at the same time: the data's update lock holds between
 // Win32 processes. The first is a test program that installs as carsetta-cli does but waits,
-// holding the lock, between its read of the data and its first write; the second is the built
-// carsetta-cli.exe.
+// holding the lock, between its read of the data and its first write until the test lets it
+// go on; the second is the built carsetta-cli.exe.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -97,6 +97,7 @@ struct TwoSlotGame {
     std::string sampleFile = dir.File("sample.u1car");
     std::string otherModFile = dir.File("othermod.u1car");
     std::string ready = dir.File("ready");
+    std::string go = dir.File("go");
 
     explicit TwoSlotGame(bool compressed) {
         test::WriteBytes(data, compressed ? CompressJdlz(image) : image);
@@ -104,11 +105,12 @@ struct TwoSlotGame {
         test::WriteBytes(otherModFile, PackCarConfig(otherMod, 0));
     }
 
-    // The first process: the sample into slot 1, holding the data for hold after its read.
-    [[nodiscard]] std::string SlowInstall(std::chrono::milliseconds hold) const {
+    // The first process: the sample into slot 1, holding the data after its read until LetGo.
+    [[nodiscard]] std::string SlowInstall() const {
         return Quoted(WinePath(SLOW_INSTALL_EXE)) + " " + Quoted(game) + " " +
-               Quoted(sampleFile) + " " + std::to_string(hold.count()) + " " + Quoted(ready);
+               Quoted(sampleFile) + " " + Quoted(ready) + " " + Quoted(go);
     }
+    void LetGo() const { test::WriteBytes(go, {}); }
     // The second: carsetta-cli installing the other mod into slot 0.
     [[nodiscard]] std::string CliInstall() const {
         return Quoted(WinePath(CARSETTA_CLI_EXE)) + " install " + Quoted(game) + " " +
@@ -131,14 +133,15 @@ TEST(InstallTogetherAcrossProcesses, TwoInstallsIntoDifferentSlotsBothLandWithTh
     for (const bool compressed : {false, true}) {
         SCOPED_TRACE(compressed ? "compressed data" : "expanded data");
         TwoSlotGame g(compressed);
-        // Well inside the second's wait, so that it gets the lock once the first has written.
-        const auto hold = common::kUpdateLockWait / 2;
-        Process first(g.SlowInstall(hold), g.dir.File("first.txt"));
+        Process first(g.SlowInstall(), g.dir.File("first.txt"));
         ASSERT_TRUE(first.started());
         ASSERT_TRUE(g.WaitUntilHeld(first)) << TextOf(test::ReadBytes(g.dir.File("first.txt")));
         Process second(g.CliInstall(), g.dir.File("second.txt"));
         ASSERT_TRUE(second.started());
-        EXPECT_TRUE(first.Running()) << "the second has to start while the first holds the data";
+        // Well inside the second's wait: it cannot end while the first holds the data.
+        std::this_thread::sleep_for(common::kUpdateLockWait / 4);
+        EXPECT_TRUE(second.Running()) << "the second did not wait for the first";
+        g.LetGo();
         EXPECT_EQ(first.Wait(), 0) << TextOf(test::ReadBytes(g.dir.File("first.txt")));
         EXPECT_EQ(second.Wait(), 0) << TextOf(test::ReadBytes(g.dir.File("second.txt")));
 
@@ -155,9 +158,7 @@ TEST(InstallTogetherAcrossProcesses, TwoInstallsIntoDifferentSlotsBothLandWithTh
 
 TEST(InstallTogetherAcrossProcesses, ARunHeldPastTheWaitStopsWithItsMessageChangingNothing) {
     TwoSlotGame g(false);
-    // Past the second's whole wait, with room for its start.
-    const auto hold = common::kUpdateLockWait + std::chrono::seconds(4);
-    Process first(g.SlowInstall(hold), g.dir.File("first.txt"));
+    Process first(g.SlowInstall(), g.dir.File("first.txt"));
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(g.WaitUntilHeld(first)) << TextOf(test::ReadBytes(g.dir.File("first.txt")));
     const auto start = std::chrono::steady_clock::now();
@@ -165,7 +166,6 @@ TEST(InstallTogetherAcrossProcesses, ARunHeldPastTheWaitStopsWithItsMessageChang
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.Wait(), 1);
     EXPECT_GE(std::chrono::steady_clock::now() - start, common::kUpdateLockWait);
-    EXPECT_TRUE(first.Running()) << "the second waits a bounded time, not for the first's end";
     EXPECT_EQ(test::ReadBytes(g.data), g.image) << "the second changed the data";
     const std::string said = TextOf(test::ReadBytes(g.dir.File("second.txt")));
     EXPECT_NE(said.find("ERROR: File is in use: " + g.data), std::string::npos) << said;
@@ -173,6 +173,7 @@ TEST(InstallTogetherAcrossProcesses, ARunHeldPastTheWaitStopsWithItsMessageChang
         << said;
 
     // The first then writes what it read, and only its own slot is in the journal.
+    g.LetGo();
     EXPECT_EQ(first.Wait(), 0) << TextOf(test::ReadBytes(g.dir.File("first.txt")));
     EXPECT_EQ(test::ReadBytes(g.data), g.With({g.other, g.sample}));
     UndoJournal journal;

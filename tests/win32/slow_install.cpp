@@ -1,13 +1,12 @@
 // An installer process that takes its time, for tests of two processes on one game: installs
 // CARFILE into GAMEDIR through the same installation as carsetta-cli, but once it holds the
-// data's lock and has read the data it creates READYFILE and waits HOLDMS milliseconds before
-// its first write, so that another process meets it there. Exit code 0 when the record was
-// written, 1 when not (its messages on standard error), 2 for bad usage.
-//   slow-install GAMEDIR CARFILE HOLDMS READYFILE
+// data's lock and has read the data it creates READYFILE and waits before its first write until
+// GOFILE exists (a minute at most), so that another process meets it there. Exit code 0 when
+// the record was written, 1 when not (its messages on standard error), 2 for bad usage.
+//   slow-install GAMEDIR CARFILE READYFILE GOFILE
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,15 +26,18 @@ public:
     bool AskYesNo(common::WindowHandle, const std::string&) override { return false; }
 };
 
-DWORD holdMs = 0;
 std::string readyFile;
+std::string goFile;
 
 int HoldAtTheFirstWrite(common::ReplaceStep step) {
     static bool held = false;
     if (step == common::ReplaceStep::CreateTemp && !held) {
         held = true;
         std::ofstream(readyFile, std::ios::binary).put('1');
-        Sleep(holdMs);
+        for (int i = 0; i < 3000 && GetFileAttributesA(goFile.c_str()) == INVALID_FILE_ATTRIBUTES;
+             ++i) {
+            Sleep(20);
+        }
     }
     return 0;
 }
@@ -44,13 +46,13 @@ int HoldAtTheFirstWrite(common::ReplaceStep step) {
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: slow-install GAMEDIR CARFILE HOLDMS READYFILE\n");
+        std::fprintf(stderr, "usage: slow-install GAMEDIR CARFILE READYFILE GOFILE\n");
         return 2;
     }
     const std::string game = argv[1];
     const std::string carFile = argv[2];
-    holdMs = static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10));
-    readyFile = argv[4];
+    readyFile = argv[3];
+    goFile = argv[4];
     common::ReplaceSeamForTesting().failStep = &HoldAtTheFirstWrite;
 
     StandardErrorMessages messages;
