@@ -146,7 +146,9 @@ cp other.jdlz e0.lzc
 run 0 expand e0.lzc --dry-run
 contains "$out" "e0.lzc: would expand to 3216 bytes"
 cmp -s e0.lzc other.jdlz || fail "expand --dry-run changed the file"
-run 2 expand -
+usage_error "carsetta-cli: expand works in place on a file; \"decompress - -\" expands a stream
+usage: carsetta-cli expand [OPTIONS] FILE
+Run carsetta-cli expand --help for its arguments and options." expand -
 run 0 expand e0.lzc
 contains "$out" "0 Done"
 cmp -s e0.lzc other.bin || fail "expand 0 did not leave the expanded bytes"

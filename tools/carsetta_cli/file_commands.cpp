@@ -23,8 +23,9 @@ struct FileArgs {
 
 int Expand(const FileArgs& a) {
     if (IsStandardStream(a.file)) {
-        Complain("expand works in place on a file; \"decompress - -\" expands a stream");
-        return kExitUsage;
+        // A usage error, reported with expand's usage like the parser's own.
+        throw CLI::ValidationError(
+            std::string("expand works in place on a file; \"decompress - -\" expands a stream"));
     }
     if (a.dryRun) {
         DataImage image;
