@@ -12,4 +12,12 @@ namespace common {
 // do not line up argument for argument, so that no argument is ever taken for another.
 [[nodiscard]] std::vector<std::string> ArgumentsInUtf8(int argc, const char* const* argv);
 
+// The platform-free half: the wide command line's arguments, each in the ANSI code page and in
+// UTF-8, paired with argv. The C runtime splits the command line by its own rules, so the
+// UTF-8 forms are given only where every ANSI form after the program's name is the one argv
+// holds; argv[0] stands as it is.
+[[nodiscard]] std::vector<std::string> PairArguments(int argc, const char* const* argv,
+                                                     const std::vector<std::string>& ansi,
+                                                     std::vector<std::string> utf8);
+
 }  // namespace common

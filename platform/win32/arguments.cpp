@@ -2,6 +2,7 @@
 #include <shellapi.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/arguments.h"
@@ -9,7 +10,7 @@
 namespace common {
 namespace {
 
-// The argument in a code page; false when a character cannot be converted at all.
+// The text in a code page; false when it cannot be converted at all.
 bool Narrow(const wchar_t* text, UINT codePage, DWORD flags, std::string& out) {
     const int size = WideCharToMultiByte(codePage, flags, text, -1, nullptr, 0, nullptr, nullptr);
     if (size <= 0) {
@@ -32,24 +33,20 @@ std::vector<std::string> ArgumentsInUtf8(int argc, const char* const* argv) {
     if (wide == nullptr) {
         return {};
     }
-    std::vector<std::string> arguments;
-    if (count == argc) {
-        arguments.emplace_back(argc > 0 ? argv[0] : "");
-        std::string ansi;
-        std::string utf8;
-        for (int k = 1; k < argc; ++k) {
-            // The C runtime splits the command line by its own rules: an argument is taken
-            // only where its ANSI form is the one argv holds.
-            if (!Narrow(wide[k], CP_ACP, 0, ansi) || ansi != argv[k] ||
-                !Narrow(wide[k], CP_UTF8, WC_ERR_INVALID_CHARS, utf8)) {
-                arguments.clear();
-                break;
-            }
-            arguments.push_back(utf8);
+    std::vector<std::string> ansi;
+    std::vector<std::string> utf8;
+    for (int k = 0; k < count; ++k) {
+        std::string a;
+        std::string u;
+        if (!Narrow(wide[k], CP_ACP, 0, a) || !Narrow(wide[k], CP_UTF8, WC_ERR_INVALID_CHARS, u)) {
+            LocalFree(wide);
+            return {};
         }
+        ansi.push_back(std::move(a));
+        utf8.push_back(std::move(u));
     }
     LocalFree(wide);
-    return arguments;
+    return PairArguments(argc, argv, ansi, std::move(utf8));
 }
 
 }  // namespace common

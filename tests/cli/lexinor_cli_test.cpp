@@ -977,13 +977,18 @@ TEST_F(LexinorCli, GlobalEncodingConvertsArgumentsAndPrintedTexts) {
          "3\tff\tWyjd\xC5\xBA z gry\r\n",
          ""},
     };
-    const std::vector<std::string> option = {"--encoding", "utf-8", "--codepage", "1250"};
+    // The option before the command, after it, or split: the command's --codepage serves the
+    // global --encoding.
+    enum class Place { Before, After, Split };
     for (const auto& c : cases) {
         for (const bool utf8 : {true, false}) {
-            for (const bool before : {true, false}) {
+            for (const Place place : {Place::Before, Place::After, Place::Split}) {
                 std::vector<std::string> args = c.args;
                 if (utf8) {
-                    args.insert(before ? args.begin() : args.end(), option.begin(), option.end());
+                    const bool after = place == Place::After;
+                    args.insert(after ? args.end() : args.begin(), {"--encoding", "utf-8"});
+                    args.insert(place == Place::Before ? args.begin() : args.end(),
+                                {"--codepage", "1250"});
                 } else {
                     for (std::string& arg : args) {
                         arg = Cp1250(arg);
@@ -992,7 +997,9 @@ TEST_F(LexinorCli, GlobalEncodingConvertsArgumentsAndPrintedTexts) {
                         args.insert(args.end(), {"--codepage", "1250"});
                     }
                 }
-                SCOPED_TRACE(c.args[0] + (utf8 ? (before ? " utf-8 before" : " utf-8 after") : " as is"));
+                SCOPED_TRACE(c.args[0] + (utf8 ? " utf-8, place " +
+                                                     std::to_string(static_cast<int>(place))
+                                               : std::string(" as is")));
                 const Result r = Run(args, utf8 || c.inIsPo ? c.in : Cp1250(c.in), utf8);
                 EXPECT_EQ(r.code, c.code) << r.err;
                 EXPECT_EQ(r.out, utf8 ? c.out : Cp1250(c.out));
