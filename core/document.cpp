@@ -140,10 +140,18 @@ std::vector<uint8_t> LanguageDocument::ReadLabels() const {
 }
 
 SaveOutcome LanguageDocument::Save(const EntryTextSource& textOf, const CharTable* table) {
+    return Save(EntryTextView([&textOf](uint32_t i, std::string& scratch) {
+                    textOf(i, scratch);
+                    return std::string_view(scratch);
+                }),
+                table);
+}
+
+SaveOutcome LanguageDocument::Save(EntryTextView textOf, const CharTable* table) {
     SaveOutcome outcome;
     try {
         LanguageImageWriter writer;
-        const BuildResult built = writer.Prepare(fileBytes, textOf);
+        const BuildResult built = writer.Prepare(fileBytes, std::move(textOf));
         if (built == BuildResult::NoEntries) {
             outcome.kind = SaveKind::NoEntries;
             return outcome;
@@ -233,16 +241,25 @@ void DocumentRows::KeepTexts(std::vector<CellText> cells) {
 }
 
 void DocumentRows::ValueOf(uint32_t entry, std::string& text) const {
+    const std::string_view view = ValueView(entry, text);
+    if (view.data() != text.data()) {
+        text.assign(view);
+    }
+}
+
+std::string_view DocumentRows::ValueView(uint32_t entry, std::string& scratch) const {
     if (!changeOf_.empty() && entry < changeOf_.size() && changeOf_[entry] != 0) {
         if (!kept_.empty()) {
-            text.assign(kept_[changeOf_[entry] - 1].Text());
-            return;
+            return kept_[changeOf_[entry] - 1].Text();
         }
         const SetText& set = changed_[changeOf_[entry] - 1];
-        text.assign(setTexts_, set.offset, set.length);
-        return;
+        return std::string_view(setTexts_).substr(set.offset, set.length);
     }
-    ShownTextOf(view_.Text(entry), table_, text);
+    if (table_ == nullptr) {
+        return view_.Text(entry);
+    }
+    ShownTextOf(view_.Text(entry), table_, scratch);
+    return scratch;
 }
 
 std::optional<std::string_view> DocumentRows::LabelOf(uint32_t entry) const {
@@ -262,23 +279,34 @@ uint32_t DocumentRows::NameLabelsByHash() {
 }
 
 std::string DocumentRows::GetCellText(int column, int row) const {
+    std::string text;
+    const std::string_view view = CellView(column, row, text);
+    if (view.data() != text.data()) {
+        text.assign(view);
+    }
+    return text;
+}
+
+std::string_view DocumentRows::CellView(int column, int row, std::string& scratch) const {
     if (!HasRow(row)) {
         return {};
     }
     const auto entry = static_cast<uint32_t>(row);
     switch (column) {
-        case kColumnId:
-            return std::to_string(row + 1);
+        case kColumnId: {
+            char buffer[16];
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, row + 1);
+            scratch.assign(buffer, result.ptr);
+            return scratch;
+        }
         case kColumnLabel:
             if (const auto name = LabelOf(entry)) {
-                return std::string(*name);
+                return *name;
             }
-            return HashText(view_.Entry(entry).hash);
-        case kColumnValue: {
-            std::string text;
-            ValueOf(entry, text);
-            return text;
-        }
+            scratch = HashText(view_.Entry(entry).hash);
+            return scratch;
+        case kColumnValue:
+            return ValueView(entry, scratch);
         default:
             return {};
     }

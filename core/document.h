@@ -81,6 +81,8 @@ struct LanguageDocument {
     // given; the old file is kept as the backup only once the new one is safely there. The
     // document's bytes then take the new text positions.
     [[nodiscard]] SaveOutcome Save(const EntryTextSource& textOf, const CharTable* table);
+    // The same with each text given as a view, so that unchanged texts are not copied.
+    [[nodiscard]] SaveOutcome Save(EntryTextView textOf, const CharTable* table);
 };
 
 // Entry i's text as the list shows it: through the table's file-to-shown map when one is given.
@@ -103,6 +105,8 @@ public:
     void SetCellText(const std::string& text, int column, int row) override;
     void SetCellTexts(int column, std::span<const CellText> cells) override;
     [[nodiscard]] std::string GetCellText(int column, int row) const override;
+    [[nodiscard]] std::string_view CellView(int column, int row,
+                                            std::string& scratch) const override;
     [[nodiscard]] int GetRowCount() const override { return rowCount_; }
     void SetRedraw(bool) override {}
     void AutoSizeColumns() override {}
@@ -113,6 +117,9 @@ public:
 
     // Entry i's text into text: the one set on its row, else the document's through the table.
     void ValueOf(uint32_t entry, std::string& text) const;
+    // The same as a view: into the set text or the document's bytes, or through the table into
+    // scratch.
+    [[nodiscard]] std::string_view ValueView(uint32_t entry, std::string& scratch) const;
     // The entry's label name, or nullopt where it shows its hash.
     [[nodiscard]] std::optional<std::string_view> LabelOf(uint32_t entry) const;
     // From now on the labels name entries by hash, not by position (LabelStartsByHash); how

@@ -114,8 +114,15 @@ std::string_view LanguageFileView::Text(uint32_t i) const {
 
 BuildResult LanguageImageWriter::Prepare(std::span<const uint8_t> fileBytes,
                                          const EntryTextSource& textOf) {
+    return Prepare(fileBytes, EntryTextView([&textOf](uint32_t i, std::string& scratch) {
+                       textOf(i, scratch);
+                       return std::string_view(scratch);
+                   }));
+}
+
+BuildResult LanguageImageWriter::Prepare(std::span<const uint8_t> fileBytes, EntryTextView textOf) {
     fileBytes_ = fileBytes;
-    textOf_ = &textOf;
+    textOf_ = std::move(textOf);
     sizes_.clear();
     const LanguageFileHeader header = ReadLanguageHeader(fileBytes);
     const LanguagePositions pos = PositionsOf(header);
@@ -128,10 +135,10 @@ BuildResult LanguageImageWriter::Prepare(std::span<const uint8_t> fileBytes,
         return BuildResult::OffsetOutside;
     }
     sizes_.resize(count);
-    std::string text;
+    std::string scratch;
     uint64_t poolSize = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        textOf(i, text);
+        const std::string_view text = textOf_(i, scratch);
         // Beyond 4 GB the pool's end is refused below in any case.
         sizes_[i] = static_cast<uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX - 1));
         poolSize += uint64_t{sizes_[i]} + 1;
@@ -181,7 +188,7 @@ void LanguageImageWriter::Write(const ImagePieceSink& sink,
     constexpr std::size_t kPiece = std::size_t{1} << 18;
     std::vector<uint8_t> piece;
     piece.reserve(kPiece + 4096);
-    std::string text;
+    std::string scratch;
     const auto flush = [&] {
         if (poolMap) {
             for (uint8_t& b : piece) {
@@ -192,7 +199,7 @@ void LanguageImageWriter::Write(const ImagePieceSink& sink,
         piece.clear();
     };
     for (std::size_t i = 0; i < sizes_.size(); ++i) {
-        (*textOf_)(static_cast<uint32_t>(i), text);
+        const std::string_view text = textOf_(static_cast<uint32_t>(i), scratch);
         // Each text fills the room its size took, whatever the second answer.
         const std::size_t size = sizes_[i];
         const std::size_t copied = std::min(text.size(), size);

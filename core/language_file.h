@@ -129,10 +129,14 @@ using EntryTextSource = std::function<void(uint32_t entry, std::string& text)>;
 // exactly the bytes BuildLanguageImageOf builds. The bytes and textOf must stay valid and give
 // the same between the two.
 using ImagePieceSink = std::function<void(std::span<const uint8_t> piece)>;
+// Entry i's text as a view, into bytes that stay or into scratch: no copy of a text that
+// already lies whole somewhere.
+using EntryTextView = std::function<std::string_view(uint32_t entry, std::string& scratch)>;
 class LanguageImageWriter {
 public:
     [[nodiscard]] BuildResult Prepare(std::span<const uint8_t> fileBytes,
                                       const EntryTextSource& textOf);
+    [[nodiscard]] BuildResult Prepare(std::span<const uint8_t> fileBytes, EntryTextView textOf);
     // After a Prepare that gave Built.
     void Write(const ImagePieceSink& sink, const std::array<uint8_t, 256>* poolMap) const;
     [[nodiscard]] std::size_t Size() const;
@@ -147,7 +151,7 @@ private:
     [[nodiscard]] std::vector<uint8_t> Head() const;
 
     std::span<const uint8_t> fileBytes_;
-    const EntryTextSource* textOf_ = nullptr;
+    EntryTextView textOf_;
     std::vector<uint32_t> sizes_;
     uint64_t tablePos_ = 0;
     std::size_t poolStart_ = 0;

@@ -52,6 +52,14 @@ public:
     }
     // The whole text of a cell, of any length; the empty text for a cell that does not exist.
     [[nodiscard]] virtual std::string GetCellText(int column, int row) const = 0;
+    // The same text as a view, for reading every cell without a string each: into the rows'
+    // own bytes where the text lies there whole, else into scratch. Valid until the rows or
+    // scratch change.
+    [[nodiscard]] virtual std::string_view CellView(int column, int row,
+                                                    std::string& scratch) const {
+        scratch = GetCellText(column, row);
+        return scratch;
+    }
     [[nodiscard]] virtual int GetRowCount() const = 0;
     // Many changes in a row: a list on screen stops painting meanwhile.
     virtual void SetRedraw(bool on) = 0;

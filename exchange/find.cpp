@@ -31,8 +31,9 @@ std::vector<int> FindMatchingRows(const TextRows& list, std::string query) {
     UpperCase(upper, query);
     std::vector<int> rows;
     std::string folded;
+    std::string scratch;
     for (int row = 0; row < list.GetRowCount(); ++row) {
-        folded = list.GetCellText(kColumnValue, row);
+        folded = list.CellView(kColumnValue, row, scratch);
         UpperCase(upper, folded);
         if (std::string_view(folded).find(query) != std::string_view::npos) {
             rows.push_back(row);

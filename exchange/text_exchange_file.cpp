@@ -28,10 +28,11 @@ void WriteListText(const TextRows& list, ContentSink& sink) {
     constexpr std::size_t kPiece = std::size_t{1} << 16;
     std::string piece;
     piece.reserve(kPiece * 2);
+    std::string scratch;
     const int rows = list.GetRowCount();
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < kColumnCount; ++column) {
-            piece += list.GetCellText(column, row);
+            piece += list.CellView(column, row, scratch);
             if (column + 1 < kColumnCount) {
                 piece += static_cast<char>(kTab);
             }
@@ -58,9 +59,10 @@ std::vector<uint8_t> BuildListText(const TextRows& list) {
     } sink;
     // Sized first: a growing buffer would hold up to three times the text while it copies.
     std::size_t size = 0;
+    std::string scratch;
     for (int row = 0; row < list.GetRowCount(); ++row) {
         for (int column = 0; column < kColumnCount; ++column) {
-            size += list.GetCellText(column, row).size() + 1;
+            size += list.CellView(column, row, scratch).size() + 1;
         }
         ++size;
     }

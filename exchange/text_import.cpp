@@ -106,8 +106,9 @@ ImportPlan PlanTextImport(const TextRows& list, std::span<const uint8_t> bytes) 
     const int rows = list.GetRowCount();
     const auto entries = static_cast<std::size_t>(rows);
     std::vector<int> rowOf(entries + 1, -1);
+    std::string scratch;
     for (int r = 0; r < rows; ++r) {
-        const uint32_t id = ParseEntryId(list.GetCellText(kColumnId, r));
+        const uint32_t id = ParseEntryId(list.CellView(kColumnId, r, scratch));
         if (id >= 1 && id <= entries && rowOf[id] == -1) {
             rowOf[id] = r;
         }
@@ -145,7 +146,7 @@ ImportPlan PlanTextImport(const TextRows& list, std::span<const uint8_t> bytes) 
         rowOf[id] = -2 - r;
         ++plan.rowsUsed;
         const std::string_view text = row.cells[kColumnValue];
-        if (list.GetCellText(kColumnValue, r) != text) {
+        if (list.CellView(kColumnValue, r, scratch) != text) {
             plan.changes.push_back({r, text});
         }
     });

@@ -363,6 +363,68 @@ TEST(DocumentTest, CharacterTablePairsTranslateBothWays) {
     EXPECT_EQ(ReadBytes(path), expected.Build());
 }
 
+// The command line reads every cell as a view: it must give what the window's rows give, with
+// and without a table, for texts set one by one and for texts kept where they lie.
+TEST(DocumentTest, RowsOfADocumentGiveEachCellAsAView) {
+    TempDir dir;
+    LanguageFixture file;
+    file.hashes = {0x1f, 7, 8};
+    file.texts = {"abc", "plain", "a"};
+    LanguageFixture labels;
+    labels.hashes = {0x1f, 7, 8};
+    labels.texts = {"FIRST", "SECOND", "THIRD"};
+    WriteBytes(dir.File("lang.bin"), file.Build());
+    LanguageDocument document;
+    ASSERT_EQ(document.Read(dir.File("lang.bin")), LanguageFileCheck::Accepted);
+    std::vector<uint8_t> labelBytes = labels.Build();
+    labelBytes.resize(labelBytes.size() - 6);  // without "THIRD": entry 3 keeps its hash
+    CharTable table;
+    ASSERT_TRUE(ParseCharTable(Bytes("97\t65\t#a shows as A\r\n"), table));
+
+    const auto cells = [](const DocumentRows& rows) {
+        std::vector<std::string> viewed;
+        std::string scratch;
+        for (int row = -1; row <= rows.GetRowCount(); ++row) {
+            for (const int column : {kColumnId, kColumnLabel, kColumnValue}) {
+                const std::string_view view = rows.CellView(column, row, scratch);
+                EXPECT_EQ(std::string(view), rows.GetCellText(column, row)) << row << column;
+                viewed.emplace_back(view);
+            }
+        }
+        return viewed;
+    };
+    using Cells = std::vector<std::string>;
+    DocumentRows plain(document, nullptr, labelBytes);
+    EXPECT_EQ(cells(plain), (Cells{"", "", "", "1", "FIRST", "abc", "2", "SECOND", "plain", "3", "8",
+                                   "a", "", "", ""}));
+    // Unchanged texts without a table are the file's own bytes, not copies.
+    std::string scratch;
+    const std::string_view text = plain.CellView(kColumnValue, 1, scratch);
+    EXPECT_GE(reinterpret_cast<const uint8_t*>(text.data()), document.fileBytes.data());
+    EXPECT_LT(reinterpret_cast<const uint8_t*>(text.data()),
+              document.fileBytes.data() + document.fileBytes.size());
+
+    DocumentRows mapped(document, &table, {});
+    mapped.SetCellText("set", kColumnValue, 2);
+    EXPECT_EQ(cells(mapped), (Cells{"", "", "", "1", "1f", "Abc", "2", "7", "plAin", "3", "8",
+                                    "set", "", "", ""}));
+    const std::string kept = "kept";
+    mapped.KeepTexts({CellText(0, kept)});
+    EXPECT_EQ(cells(mapped)[5], "kept");
+    EXPECT_EQ(cells(mapped)[11], "A") << "kept texts replace the ones set before";
+
+    // Saved through the views: kept and unchanged texts go back through the table.
+    const SaveOutcome saved = document.Save(
+        EntryTextView([&mapped](uint32_t entry, std::string& into) {
+            return mapped.ValueView(entry, into);
+        }),
+        &table);
+    ASSERT_TRUE(saved.Saved());
+    LanguageFixture expected = file;
+    expected.texts = {"kept", "plain", "a"};
+    EXPECT_EQ(ReadBytes(dir.File("lang.bin")), expected.Build());
+}
+
 TEST(DocumentTest, NoTableWithoutItsFile) {
     EditorFixture f("[config]\r\nTable=missing.txt\r\n");
     EXPECT_FALSE(f.editor.tableLoaded);

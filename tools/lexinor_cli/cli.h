@@ -132,7 +132,7 @@ using common::Quoted;
 
 // "a TAB", "a CR", "a TAB and a CR" or the empty text: what keeps text from passing through
 // a text file unchanged.
-[[nodiscard]] std::string SeparatorsIn(const std::string& text);
+[[nodiscard]] std::string SeparatorsIn(std::string_view text);
 
 // Writes a whole output file the one safe way; "-" is standard output. On failure, reason
 // holds the system's words.

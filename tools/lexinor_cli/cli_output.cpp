@@ -35,9 +35,9 @@ bool ReadFileInPieces(const std::string& path, std::size_t size, std::size_t pie
     return true;
 }
 
-std::string SeparatorsIn(const std::string& text) {
-    const bool tab = text.find('\t') != std::string::npos;
-    const bool cr = text.find('\r') != std::string::npos;
+std::string SeparatorsIn(std::string_view text) {
+    const bool tab = text.find('\t') != std::string_view::npos;
+    const bool cr = text.find('\r') != std::string_view::npos;
     return tab && cr ? "a TAB and a CR" : tab ? "a TAB" : cr ? "a CR" : "";
 }
 

@@ -88,7 +88,7 @@ int Set(Session& session, const std::string& path, const std::string& id, std::s
         Complain("warning: ID " + id + ": the text holds " + chars +
                  " and will not pass through a text file unchanged");
     }
-    if (rows.GetCellText(kColumnValue, row) == text) {
+    if (std::string scratch; rows.CellView(kColumnValue, row, scratch) == text) {
         // Saving anyway would replace the only backup with a copy of the same texts.
         Say("The text of ID " + id + " is already this text; " + path + " was not saved.");
         return kExitOk;

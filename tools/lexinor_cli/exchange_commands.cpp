@@ -180,9 +180,10 @@ int Export(Session& session, const ExportArguments& a) {
     }
     const DocumentRows& list = session.rows();
     // Texts with a TAB or CR cannot pass through the text file unchanged.
+    std::string scratch;
     for (int r = 0; r < list.GetRowCount(); ++r) {
         for (const int column : {kColumnLabel, kColumnValue}) {
-            const std::string chars = SeparatorsIn(list.GetCellText(column, r));
+            const std::string chars = SeparatorsIn(list.CellView(column, r, scratch));
             if (!chars.empty()) {
                 Complain("warning: ID " + list.GetCellText(kColumnId, r) + ": the " +
                          (column == kColumnValue ? "text" : "label") + " holds " + chars +
@@ -384,11 +385,11 @@ int Import(Session& session, const ImportArguments& a) {
 bool CanBuildImage(Session& session) {
     const LanguageDocument& document = session.document();
     const DocumentRows& rows = session.rows();
-    const EntryTextSource textOf = [&rows](uint32_t entry, std::string& text) {
-        rows.ValueOf(entry, text);
-    };
     LanguageImageWriter writer;
-    const BuildResult built = writer.Prepare(document.fileBytes, textOf);
+    const BuildResult built = writer.Prepare(
+        document.fileBytes, EntryTextView([&rows](uint32_t entry, std::string& scratch) {
+            return rows.ValueView(entry, scratch);
+        }));
     if (built == BuildResult::Built) {
         return true;
     }
@@ -406,18 +407,18 @@ int Verify(Session& session, const std::string& path) {
         return kExitFailed;
     }
     const DocumentRows& list = session.rows();
+    std::string scratch;
     for (int row = 0; row < list.GetRowCount(); ++row) {
-        const std::string id = list.GetCellText(kColumnId, row);
-        if (const std::string chars = SeparatorsIn(list.GetCellText(kColumnValue, row));
+        if (const std::string chars = SeparatorsIn(list.CellView(kColumnValue, row, scratch));
             !chars.empty()) {
-            Complain("entry " + id + " differs: its text holds " + chars +
-                     ", which the text file reads as a separator");
+            Complain("entry " + list.GetCellText(kColumnId, row) + " differs: its text holds " +
+                     chars + ", which the text file reads as a separator");
             return kExitFailed;
         }
-        if (const std::string chars = SeparatorsIn(list.GetCellText(kColumnLabel, row));
+        if (const std::string chars = SeparatorsIn(list.CellView(kColumnLabel, row, scratch));
             !chars.empty()) {
-            Complain("entry " + id + " differs: its label holds " + chars +
-                     ", which shifts the text on its line");
+            Complain("entry " + list.GetCellText(kColumnId, row) + " differs: its label holds " +
+                     chars + ", which shifts the text on its line");
             return kExitFailed;
         }
     }

@@ -148,8 +148,11 @@ void PauseBeforeSaveForTesting() {
 int Session::Save() {
     PauseBeforeSaveForTesting();
     const DocumentRows& rows = *rows_;
-    const SaveOutcome saved = document_.Save(
-        [&rows](uint32_t entry, std::string& text) { rows.ValueOf(entry, text); }, table());
+    const SaveOutcome saved =
+        document_.Save(EntryTextView([&rows](uint32_t entry, std::string& scratch) {
+                           return rows.ValueView(entry, scratch);
+                       }),
+                       table());
     const std::string status = UiText(std::string(MessageKeyOf(saved.kind)));
     if (!saved.Saved()) {
         const ReplaceResult& result = saved.replace;
