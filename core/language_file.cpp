@@ -11,15 +11,6 @@ using common::ByteReader;
 using common::PutU32;
 
 namespace lexinor {
-namespace {
-
-template <typename T>
-void Release(std::vector<T>& items) {
-    std::vector<T>().swap(items);
-}
-
-}  // namespace
-
 
 std::string_view MessageKeyOf(LanguageFileCheck check) {
     switch (check) {
@@ -101,12 +92,6 @@ std::string_view TextAt(std::span<const uint8_t> bytes, uint64_t pos, std::size_
 LanguageFileView::LanguageFileView(std::span<const uint8_t> bytes)
     : bytes_(bytes), header_(ReadLanguageHeader(bytes)), positions_(PositionsOf(header_)) {}
 
-LanguageEntry LanguageFileView::Entry(uint32_t i) const {
-    ByteReader r(bytes_);
-    const uint64_t at = positions_.tablePos + kLanguageEntrySize * uint64_t{i};
-    return {r.U32Or(at, 0), r.U32Or(at + 4, 0)};
-}
-
 std::string_view LanguageFileView::Text(uint32_t i) const {
     // Positions are 32-bit: an offset past 2^32 wraps round to the start of the file.
     return TextAt(bytes_, static_cast<uint32_t>(positions_.poolPos + Entry(i).textOffset));
@@ -173,21 +158,43 @@ std::vector<uint8_t> LanguageImageWriter::Head() const {
 
 void LanguageImageWriter::Write(const ImagePieceSink& sink,
                                 const std::array<uint8_t, 256>* poolMap) const {
-    std::vector<uint8_t> head = Head();
+    constexpr std::size_t kPiece = std::size_t{1} << 18;
+    std::vector<uint8_t> piece;
+    piece.reserve(kPiece + 4096);
+    const auto chunkEnd = static_cast<uint32_t>(poolStart_ + poolSize_);
     // Trailing data that starts before the pool (a chunkSize inside the header or the table)
     // repeats those bytes as the document keeps them: with the new textOffsets.
     std::vector<uint8_t> repeated;
     if (trailing_ > 0 && oldChunk_ < poolStart_) {
+        std::vector<uint8_t> head = Head();
         repeated.assign(head.begin() + static_cast<std::ptrdiff_t>(oldChunk_), head.end());
+        static_cast<void>(PutU32(head, 4, chunkEnd));
+        sink(head);
+    } else {
+        // The bytes before the table (chunkSize among them, as the table starts at 8 or
+        // later), then the table in pieces: each hash as it was, each textOffset new.
+        piece.assign(fileBytes_.begin(),
+                     fileBytes_.begin() + static_cast<std::ptrdiff_t>(tablePos_));
+        static_cast<void>(PutU32(piece, 4, chunkEnd));
+        uint64_t offset = 0;
+        for (std::size_t i = 0; i < sizes_.size(); ++i) {
+            const auto hash = fileBytes_.begin() +
+                              static_cast<std::ptrdiff_t>(tablePos_ + kLanguageEntrySize * i);
+            piece.insert(piece.end(), hash, hash + 4);
+            for (int k = 0; k < 4; ++k) {
+                piece.push_back(static_cast<uint8_t>(offset >> (8 * k)));
+            }
+            offset += uint64_t{sizes_[i]} + 1;
+            if (piece.size() >= kPiece) {
+                sink(piece);
+                piece.clear();
+            }
+        }
+        sink(piece);
+        piece.clear();
     }
-    static_cast<void>(PutU32(head, 4, static_cast<uint32_t>(poolStart_ + poolSize_)));
-    sink(head);
-    Release(head);
 
     // The pool in pieces small enough to stay in the cache on their way out.
-    constexpr std::size_t kPiece = std::size_t{1} << 18;
-    std::vector<uint8_t> piece;
-    piece.reserve(kPiece + 4096);
     std::string scratch;
     const auto flush = [&] {
         if (poolMap) {
@@ -226,9 +233,13 @@ void LanguageImageWriter::Write(const ImagePieceSink& sink,
 std::size_t LanguageImageWriter::Size() const { return poolStart_ + poolSize_ + trailing_; }
 
 void LanguageImageWriter::KeepTextOffsets(std::vector<uint8_t>& fileBytes) const {
-    const std::vector<uint8_t> head = Head();
-    std::copy(head.begin() + static_cast<std::ptrdiff_t>(tablePos_), head.end(),
-              fileBytes.begin() + static_cast<std::ptrdiff_t>(tablePos_));
+    // Each field in place, in the order Head() writes them.
+    uint64_t offset = 0;
+    for (std::size_t i = 0; i < sizes_.size(); ++i) {
+        const uint64_t field = tablePos_ + kLanguageEntrySize * uint64_t{i} + 4;
+        static_cast<void>(PutU32(fileBytes, field, static_cast<uint32_t>(offset)));
+        offset += uint64_t{sizes_[i]} + 1;
+    }
 }
 
 BuildResult BuildLanguageImageOf(std::span<const uint8_t> fileBytes, const EntryTextSource& textOf,

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_order.h"
+
 namespace lexinor {
 
 inline constexpr uint32_t kLanguageChunkId = 0x39000;
@@ -89,8 +91,13 @@ public:
     [[nodiscard]] uint64_t PoolPos() const { return positions_.poolPos; }
     [[nodiscard]] uint32_t EntryCount() const { return header_.entryCount; }
 
-    // Entry i; an entry outside the file reads as zeros.
-    [[nodiscard]] LanguageEntry Entry(uint32_t i) const;
+    // Entry i; an entry outside the file reads as zeros. Inline: every pass over the
+    // entries asks for each.
+    [[nodiscard]] LanguageEntry Entry(uint32_t i) const {
+        common::ByteReader r(bytes_);
+        const uint64_t at = positions_.tablePos + kLanguageEntrySize * uint64_t{i};
+        return {r.U32Or(at, 0), r.U32Or(at + 4, 0)};
+    }
     // The text of entry i, without its zero byte.
     [[nodiscard]] std::string_view Text(uint32_t i) const;
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "core/byte_order.h"
 #include "tests/support/language_image.h"
 #include "tests/unit/language_fixture.h"
@@ -57,6 +61,30 @@ TEST(LanguageFile, TwoEntryExampleHasItsLayoutAndWritesBackByteForByte) {
     EXPECT_EQ(TextsOf(bytes), (std::vector<std::string>{"A", "BC"}));
 
     EXPECT_EQ(Build(bytes, {"A", "BC"}), bytes);
+}
+
+// A table larger than one written piece: every entry keeps its hash and gets its new offset,
+// and the document's bytes take the same offsets.
+TEST(LanguageFile, ALargeTableIsWrittenWholeInPieces) {
+    LanguageFixture f;
+    f.trailing = {7, 8, 9};
+    for (uint32_t i = 0; i < 70000; ++i) {
+        f.hashes.push_back(i * 2654435761u);
+        f.texts.push_back(std::string(i % 5, static_cast<char>('a' + i % 26)));
+    }
+    std::vector<uint8_t> bytes = f.Build();
+    LanguageFixture expected = f;
+    for (uint32_t i = 0; i < 70000; i += 3) {
+        expected.texts[i] = "new " + std::to_string(i);
+    }
+    EXPECT_EQ(Build(bytes, expected.texts), expected.Build());
+
+    std::vector<uint8_t> image;
+    ASSERT_EQ(BuildLanguageImage(bytes, expected.texts, image), BuildResult::Built);
+    const std::vector<uint8_t> want = expected.Build();
+    const std::size_t poolPos = 24 + 8 * 70000;
+    EXPECT_TRUE(std::equal(bytes.begin() + 24, bytes.begin() + poolPos, want.begin() + 24))
+        << "the kept table holds the new offsets";
 }
 
 TEST(LanguageFile, ShortChunkSizeAppendsTheBytesFromItsOldValue) {
