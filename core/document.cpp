@@ -52,16 +52,26 @@ uint64_t ListedTextBound(uint64_t fileSize) {
     return std::min<uint64_t>(std::max(4 * fileSize, kMinListedTextBound), kMaxWholeFileSize);
 }
 
-bool ListedTextsWithin(std::span<const uint8_t> fileBytes, uint64_t bound) {
+bool ListedTextsWithin(std::span<const uint8_t> fileBytes, uint64_t bound,
+                       std::vector<uint32_t>* lengths) {
     const LanguageFileView view(fileBytes);
+    if (lengths != nullptr) {
+        lengths->clear();
+    }
     uint64_t total = 0;
     for (uint32_t i = 0; i < view.EntryCount(); ++i) {
         // Each text ends at the next zero byte: one byte past the bound is enough to know.
         const std::size_t room = static_cast<std::size_t>(std::min<uint64_t>(bound - total + 1, SIZE_MAX));
         const auto entry = view.Entry(i);
-        total += TextAt(fileBytes, static_cast<uint32_t>(view.PoolPos() + entry.textOffset), room).size();
+        const std::size_t length =
+            TextAt(fileBytes, static_cast<uint32_t>(view.PoolPos() + entry.textOffset), room).size();
+        total += length;
         if (total > bound) {
             return false;
+        }
+        if (lengths != nullptr) {
+            // Within the bound, so below 2 GB.
+            lengths->push_back(static_cast<uint32_t>(length));
         }
     }
     return true;
@@ -101,11 +111,14 @@ LanguageFileCheck LanguageDocument::Read(const std::string& filePath) {
             fixed >= kMaxWholeFileSize
                 ? 0
                 : std::min(ListedTextBound(bytes.size()), kMaxWholeFileSize - fixed);
-        if (!ListedTextsWithin(bytes, bound)) {
+        std::vector<uint32_t> lengths;
+        lengths.reserve(read.entryCount);  // the table lies in the file, so this is bounded
+        if (!ListedTextsWithin(bytes, bound, &lengths)) {
             return LanguageFileCheck::InvalidSize;
         }
         path = filePath;
         fileBytes = std::move(bytes);
+        textLengths = std::move(lengths);
         fileSize = static_cast<uint32_t>(fileBytes.size());
         header = ReadLanguageHeader(fileBytes);
         const LanguagePositions positions = PositionsOf(header);
@@ -122,7 +135,13 @@ void LanguageDocument::Clear() {
     path.clear();
     fileBytes.clear();
     fileBytes.shrink_to_fit();
+    textLengths = {};
     fileSize = 0;
+}
+
+void LanguageDocument::DropTextPool() {
+    textLengths = {};
+    lexinor::DropTextPool(fileBytes);
 }
 
 std::string LanguageDocument::LabelsPath() const { return FolderOf(path) + kLabelsFileName; }
@@ -179,6 +198,7 @@ SaveOutcome LanguageDocument::Save(EntryTextView textOf, const CharTable* table)
             ReplaceOptions{.keepBackup = true});
         // The texts now sit where the new table says, as the next save expects them.
         writer.KeepTextOffsets(fileBytes);
+        textLengths = {};
     } catch (const std::exception&) {
         outcome.kind = SaveKind::NoRoom;
         return outcome;
@@ -256,10 +276,23 @@ std::string_view DocumentRows::ValueView(uint32_t entry, std::string& scratch) c
         return std::string_view(setTexts_).substr(set.offset, set.length);
     }
     if (table_ == nullptr) {
+        return DocumentText(entry);
+    }
+    ShownTextOf(DocumentText(entry), table_, scratch);
+    return scratch;
+}
+
+std::string_view DocumentRows::DocumentText(uint32_t entry) const {
+    const std::vector<uint32_t>& lengths = document_.textLengths;
+    if (entry >= lengths.size()) {
         return view_.Text(entry);
     }
-    ShownTextOf(view_.Text(entry), table_, scratch);
-    return scratch;
+    if (lengths[entry] == 0) {
+        return {};
+    }
+    // As LanguageFileView::Text reads it, without looking for its end again.
+    const auto start = static_cast<uint32_t>(view_.PoolPos() + view_.Entry(entry).textOffset);
+    return {reinterpret_cast<const char*>(document_.fileBytes.data()) + start, lengths[entry]};
 }
 
 std::optional<std::string_view> DocumentRows::LabelOf(uint32_t entry) const {
@@ -267,13 +300,23 @@ std::optional<std::string_view> DocumentRows::LabelOf(uint32_t entry) const {
         if (entry >= labelStarts_.size() || labelStarts_[entry] == kNoLabel) {
             return std::nullopt;
         }
-        return TextAt(labels_, labelStarts_[entry], kMaxLabelLength);
+        return std::string_view(reinterpret_cast<const char*>(labels_.data()) + labelStarts_[entry],
+                                labelLengths_[entry]);
     }
     return LabelNameAt(labels_, document_.Positions(), entry);
 }
 
 uint32_t DocumentRows::NameLabelsByHash() {
     labelStarts_ = LabelStartsByHash(labels_, view_);
+    // Each label's end found once, not at every read of its cell.
+    labelLengths_.assign(labelStarts_.size(), 0);
+    for (std::size_t j = 0; j < labelStarts_.size(); ++j) {
+        if (labelStarts_[j] != kNoLabel) {
+            static_assert(kMaxLabelLength <= UINT8_MAX);
+            labelLengths_[j] =
+                static_cast<uint8_t>(TextAt(labels_, labelStarts_[j], kMaxLabelLength).size());
+        }
+    }
     labelsByHash_ = true;
     return LabelsNamed(labelStarts_);
 }

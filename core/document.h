@@ -49,7 +49,9 @@ inline constexpr uint64_t kMinListedTextBound = uint64_t{256} << 20;
 
 // Whether the texts the entries list, each listed copy counted, stay within bound: the sum
 // is given up as soon as it passes the bound, so a hostile file costs at most that much.
-[[nodiscard]] bool ListedTextsWithin(std::span<const uint8_t> fileBytes, uint64_t bound);
+// With lengths given, it holds each entry's text length once the texts are within.
+[[nodiscard]] bool ListedTextsWithin(std::span<const uint8_t> fileBytes, uint64_t bound,
+                                     std::vector<uint32_t>* lengths = nullptr);
 
 struct LanguageDocument {
     std::string path;
@@ -60,12 +62,17 @@ struct LanguageDocument {
     LanguageFileHeader header;
     uint64_t tablePos = 0;
     uint64_t poolPos = 0;
+    // Each entry's text length, found once by the open so that no later read of a text looks
+    // for its end again; empty once the pool or the offsets are no longer the ones read.
+    std::vector<uint32_t> textLengths;
 
     // Tests the header before reading the file whole, then the whole file and the texts it
     // would list (ListedTextBound); on Accepted the bytes, header and positions are the
     // file's. Runs out of room as InvalidSize.
     [[nodiscard]] LanguageFileCheck Read(const std::string& filePath);
     void Clear();
+    // Cuts the bytes down to what a save takes from them (the free DropTextPool).
+    void DropTextPool();
 
     [[nodiscard]] LanguagePositions Positions() const { return {tablePos, poolPos}; }
     [[nodiscard]] uint32_t EntryCount() const { return header.entryCount; }
@@ -128,12 +135,15 @@ public:
 
 private:
     [[nodiscard]] bool HasRow(int row) const { return row >= 0 && row < rowCount_; }
+    // Entry i's text in the document's bytes, as read.
+    [[nodiscard]] std::string_view DocumentText(uint32_t entry) const;
 
     const LanguageDocument& document_;
     LanguageFileView view_;
     const CharTable* table_;
     std::span<const uint8_t> labels_;
     std::vector<uint32_t> labelStarts_;  // by hash; empty while by position
+    std::vector<uint8_t> labelLengths_;  // by hash: each label's length (at most 255)
     bool labelsByHash_ = false;
     int rowCount_ = 0;
     // Texts set on rows: (entry, offset into setTexts_, length), later ones over earlier ones.

@@ -98,7 +98,7 @@ void Editor::OpenFile() {
     // The rows hold the texts now; a save takes nothing else from the pool, and the labels
     // find the room it leaves.
     try {
-        DropTextPool(document.fileBytes);
+        document.DropTextPool();
     } catch (const std::exception&) {
         // No room for the smaller copy: the whole file serves the save as well.
     }

@@ -94,9 +94,8 @@ namespace {
 // was never added goes nowhere) and LineEnd(row, crLf) where a CR ends a line.
 template <typename Sink>
 void ParseText(std::span<const uint8_t> bytes, Sink& sink) {
-    const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()),
-                                static_cast<std::size_t>(zero - bytes.begin()));
+    const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string_view text = all.substr(0, all.find('\0'));
     const std::size_t length = text.size();
     constexpr std::size_t kNone = std::string_view::npos;
 

@@ -10,9 +10,8 @@ namespace {
 
 // The bytes the reader parses: up to the first zero byte.
 std::string_view TextOf(std::span<const uint8_t> bytes) {
-    const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t{0});
-    return {reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::size_t>(zero - bytes.begin())};
+    const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return all.substr(0, all.find('\0'));
 }
 
 ImportProblem FileProblem(std::string_view text) {
@@ -96,7 +95,8 @@ void CountUnreadLines(std::string_view text, ImportPlan& plan) {
 
 ImportPlan PlanTextImport(const TextRows& list, std::span<const uint8_t> bytes) {
     ImportPlan plan;
-    plan.refused = FileProblem(TextOf(bytes));
+    const std::string_view text = TextOf(bytes);
+    plan.refused = FileProblem(text);
     if (plan.Refused()) {
         return plan;
     }
@@ -145,13 +145,13 @@ ImportPlan PlanTextImport(const TextRows& list, std::span<const uint8_t> bytes) 
         const int r = rowOf[id];
         rowOf[id] = -2 - r;
         ++plan.rowsUsed;
-        const std::string_view text = row.cells[kColumnValue];
-        if (list.CellView(kColumnValue, r, scratch) != text) {
-            plan.changes.push_back({r, text});
+        const std::string_view value = row.cells[kColumnValue];
+        if (list.CellView(kColumnValue, r, scratch) != value) {
+            plan.changes.push_back({r, value});
         }
     });
 
-    CountUnreadLines(TextOf(bytes), plan);
+    CountUnreadLines(text, plan);
 
     for (std::size_t id = 1; id <= entries; ++id) {
         if (rowOf[id] >= 0 && plan.entriesWithoutRow++ == 0) {
