@@ -234,6 +234,7 @@ void DocumentRows::SetCellTexts(int column, std::span<const CellText> cells) {
             // Texts set one by one after kept ones: the kept ones are copied first.
             std::vector<CellText> kept;
             kept.swap(kept_);
+            keptByRow_ = false;
             changeOf_.clear();
             SetCellTexts(kColumnValue, kept);
         }
@@ -251,8 +252,28 @@ void DocumentRows::SetCellTexts(int column, std::span<const CellText> cells) {
 void DocumentRows::KeepTexts(std::vector<CellText> cells) {
     changed_.clear();
     setTexts_.clear();
-    changeOf_.assign(static_cast<std::size_t>(rowCount_), 0);
     kept_ = std::move(cells);
+    // A text for every row, each row once (an import of every text): held in row order, so
+    // that no index per entry is needed beside them.
+    keptByRow_ = kept_.size() == static_cast<std::size_t>(rowCount_) && [this] {
+        std::vector<bool> seen(kept_.size());
+        for (const CellText& cell : kept_) {
+            if (!HasRow(cell.row) || seen[static_cast<std::size_t>(cell.row)]) {
+                return false;
+            }
+            seen[static_cast<std::size_t>(cell.row)] = true;
+        }
+        return true;
+    }();
+    if (keptByRow_) {
+        const auto byRow = [](const CellText& a, const CellText& b) { return a.row < b.row; };
+        if (!std::is_sorted(kept_.begin(), kept_.end(), byRow)) {
+            std::sort(kept_.begin(), kept_.end(), byRow);
+        }
+        changeOf_ = {};
+        return;
+    }
+    changeOf_.assign(static_cast<std::size_t>(rowCount_), 0);
     for (std::size_t k = 0; k < kept_.size(); ++k) {
         if (HasRow(kept_[k].row)) {
             changeOf_[static_cast<std::size_t>(kept_[k].row)] = static_cast<uint32_t>(k + 1);
@@ -268,6 +289,9 @@ void DocumentRows::ValueOf(uint32_t entry, std::string& text) const {
 }
 
 std::string_view DocumentRows::ValueView(uint32_t entry, std::string& scratch) const {
+    if (keptByRow_ && entry < kept_.size()) {
+        return kept_[entry].Text();
+    }
     if (!changeOf_.empty() && entry < changeOf_.size() && changeOf_[entry] != 0) {
         if (!kept_.empty()) {
             return kept_[changeOf_[entry] - 1].Text();

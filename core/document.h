@@ -155,8 +155,10 @@ private:
     std::vector<SetText> changed_;
     std::vector<uint32_t> changeOf_;  // per entry: 1 + index into changed_, 0 for none
     std::string setTexts_;
-    // Texts kept where they are: changeOf_ then holds 1 + index into kept_.
+    // Texts kept where they are: changeOf_ then holds 1 + index into kept_, or, when there is
+    // one for every row, kept_ is in row order and needs no index (keptByRow_).
     std::vector<CellText> kept_;
+    bool keptByRow_ = false;
 };
 
 }  // namespace lexinor

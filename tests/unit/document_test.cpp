@@ -408,6 +408,17 @@ TEST(DocumentTest, RowsOfADocumentGiveEachCellAsAView) {
     mapped.SetCellText("set", kColumnValue, 2);
     EXPECT_EQ(cells(mapped), (Cells{"", "", "", "1", "1f", "Abc", "2", "7", "plAin", "3", "8",
                                     "set", "", "", ""}));
+    // A text kept for every row, in any order, is found by its row; with a row given twice
+    // the later one counts and the row given none shows its own text.
+    const std::string zero = "zero";
+    const std::string one = "one";
+    const std::string two = "two";
+    mapped.KeepTexts({CellText(2, two), CellText(0, zero), CellText(1, one)});
+    EXPECT_EQ(cells(mapped), (Cells{"", "", "", "1", "1f", "zero", "2", "7", "one", "3", "8",
+                                    "two", "", "", ""}));
+    mapped.KeepTexts({CellText(1, zero), CellText(1, one), CellText(2, two)});
+    EXPECT_EQ(cells(mapped), (Cells{"", "", "", "1", "1f", "Abc", "2", "7", "one", "3", "8",
+                                    "two", "", "", ""}));
     const std::string kept = "kept";
     mapped.KeepTexts({CellText(0, kept)});
     EXPECT_EQ(cells(mapped)[5], "kept");
