@@ -21,8 +21,7 @@ inline constexpr std::array<UiTextFallback, 6> kUiTextFallbacks = {{
     {"Info_SaveOKNoBackup",
      "File saved, but no .bak backup of the previous version could be made."},
     {"Error_SaveInUse",
-     "Saving failed: another program is changing the file. Nothing was changed; try again when "
-     "it has ended."},
+     "Saving failed: another program is changing the file. Nothing was changed."},
     {"Info_EntriesChanged", "Entries with a new text"},
     {"Info_RowsNotUsed", "rows not used"},
     {"Error_LoadingTextUtf8",

@@ -11,9 +11,9 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 #include "platform/exe_directory.h"
@@ -121,16 +121,14 @@ std::string PoChanging(const Outcome& exported, const std::string& from, const s
 // The first run holds the file from its read to its save; the second, started in the middle,
 // waits for it and then makes its own change on top of the first's.
 TEST_F(LexinorCliLock, ASecondRunWaitsForTheFirstAndBothChangesLand) {
-    const std::string po = PoChanging(Run({"export", "--format", "po", PutLanguageFile("po.bin"),
-                                           "-"},
-                                          "export"),
-                                      "Start", "Begin");
+    const std::string po =
+        PoChanging(Run({"export", "--format", "po", PutLanguageFile("po.bin"), "-"}, "export"),
+                   "Start", "Begin");
     const std::string poFile = Put("texts.po", Bytes(po));
     const std::string textFile = Put("texts.txt", Bytes("1\t1a2b\tImported\r\n"));
-    const std::string updated =
-        Put("updated.bin", FileOf({0x1a2b, 0x9f3e0c41, 0xff, 0x77}, {"Start", "Options",
-                                                                      "Quit game", "New"})
-                               .Build());
+    const std::string updated = Put(
+        "updated.bin",
+        FileOf({0x1a2b, 0x9f3e0c41, 0xff, 0x77}, {"Start", "Options", "Quit game", "New"}).Build());
     struct Case {
         const char* name;
         std::vector<std::string> first;  // {FILE} stands for the file
@@ -181,7 +179,8 @@ TEST_F(LexinorCliLock, ARunHeldPastTheWaitStopsNamingTheFileAndChangesNothing) {
         {"merge", file, updated, file},
     };
     constexpr int kHoldMs = 9000;
-    static_assert(std::chrono::milliseconds(kHoldMs) > common::kUpdateLockWait + std::chrono::seconds(2));
+    static_assert(std::chrono::milliseconds(kHoldMs) >
+                  common::kUpdateLockWait + std::chrono::seconds(2));
     Outcome firstRun;
     std::thread holder([&] { firstRun = Run({"set", file, "1", "One"}, "first", kHoldMs); });
     ASSERT_TRUE(LockHeldElsewhere(file)) << "the first run never held the file";
@@ -228,9 +227,9 @@ TEST_F(LexinorCliLock, AFileThatCannotBeOpenedGetsNoLockFile) {
         EXPECT_CONTAINS(r.err, target + ": ");
         EXPECT_FALSE(test::Exists(target + ".lock")) << target;
     }
-    const Outcome merged = Run({"merge", PutLanguageFile("t.bin"), PutLanguageFile("u.bin"),
-                                dir.File("new.bin")},
-                               "merge");
+    const Outcome merged =
+        Run({"merge", PutLanguageFile("t.bin"), PutLanguageFile("u.bin"), dir.File("new.bin")},
+            "merge");
     EXPECT_EQ(merged.code, 0) << merged.err;
     EXPECT_FALSE(test::Exists(dir.File("new.bin.lock")));
 }
