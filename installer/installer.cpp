@@ -114,6 +114,9 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     const common::UpdateLock lock = common::LockForUpdate(dataPath);
     if (!lock.ok()) {
         found.lockRefused = true;
+        found.lockStatus = lock.status();
+        found.lockError = lock.systemError();
+        found.lockPath = lock.path();
         messages.ShowMessage(LockProblemMessage(lock, dataPath));
         return false;
     }

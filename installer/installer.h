@@ -45,6 +45,9 @@ struct InstallReport {
     bool presentRead = false;                          // the slot's record lay within the data
     CarRecord present;
     bool lockRefused = false;  // another run held the data, or its lock could not be made
+    common::LockStatus lockStatus = common::LockStatus::Locked;  // once lockRefused: which
+    int lockError = 0;     // the system's code when the lock could not be made
+    std::string lockPath;  // the lock file tried
     // What the expansion of the data gave: NotJdlz when they were expanded already.
     ExpandFileResult expansion = ExpandFileResult::NotJdlz;
 };

@@ -24,4 +24,14 @@ int QueryReadProblem(const std::string& path) {
     return error;
 }
 
+int QueryWriteProblem(const std::string& path) {
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting for one.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return errno;
+    }
+    ::close(fd);
+    return 0;
+}
+
 }  // namespace common

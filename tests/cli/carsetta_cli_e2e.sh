@@ -22,6 +22,9 @@ run() {
     [ "$rc" -eq "$expected" ] || fail "carsetta-cli $* gave $rc, expected $expected; out: $out; err: $err"
 }
 contains() { case "$1" in *"$2"*) ;; *) fail "expected \"$2\" in: $1" ;; esac }
+# snap DIR: every file of DIR with its checksum, to show that nothing changed.
+# The update lock beside the data (empty, kept for good) is no content of the folder.
+snap() { (cd "$1" && find . -type f ! -name "*.lock" | sort | xargs -r md5sum); }
 
 # Usage: help and version on standard output, usage errors with exit 2 on standard error.
 run 0 --help
@@ -90,13 +93,36 @@ contains "$out" "Mod has been installed successfully."
 head -c 4 game/GLOBAL/GlobalB.lzc | grep -q JDLZ && fail "data file was not expanded"
 run 0 install game kestrel.u1car
 contains "$out" "Mod has been installed successfully."
-run 1 install nowhere kestrel.u1car
-contains "$err" "ERROR: Failed to open file: "
-contains "$err" "GlobalB.lzc"
-[ -z "$out" ] || fail "an error went to standard output: $out"
 run 1 install game missing.u1car
-contains "$err" "ERROR: Failed to open file: missing.u1car"
-contains "$err" "missing.u1car: No such file or directory"
+[ "$err" = "carsetta-cli: missing.u1car: No such file or directory" ] || fail "missing car file: $err"
+[ -z "$out" ] || fail "an error went to standard output: $out"
+
+# A folder that is no game folder: what it is, and what to give instead; nothing written.
+# Each case: the command's arguments, then the one error line expected.
+cp -r game notgame && rm notgame/GLOBAL/GlobalB.lzc
+before=$(snap game)
+sep=/
+[ ${#runner[@]} -gt 0 ] && sep='\'
+while IFS='|' read -r args expected; do
+    read -ra words <<<"$args"
+    expected=${expected//GLOBAL\/GlobalB.lzc inside/GLOBAL${sep}GlobalB.lzc inside}
+    run 1 "${words[@]}"
+    [ "$err" = "$expected" ] || fail "carsetta-cli $args: $err
+expected: $expected"
+done <<'CASES'
+install nowhere kestrel.u1car|carsetta-cli: nowhere: no such folder
+install notgame kestrel.u1car|carsetta-cli: notgame: not a game folder (no GLOBAL/GlobalB.lzc inside): give the folder that holds GLOBAL
+install game/GLOBAL kestrel.u1car|carsetta-cli: game/GLOBAL: the GLOBAL folder itself, not the game folder: give the folder that holds it (here game)
+install game/GLOBAL/ kestrel.u1car|carsetta-cli: game/GLOBAL/: the GLOBAL folder itself, not the game folder: give the folder that holds it (here game)
+install game/GLOBAL/GlobalB.lzc kestrel.u1car|carsetta-cli: game/GLOBAL/GlobalB.lzc: the data file itself, not the game folder: give the folder that holds GLOBAL (here game)
+install kestrel.u1car kestrel.u1car|carsetta-cli: kestrel.u1car: not a folder: give the game folder, the one that holds GLOBAL
+check game/GLOBAL kestrel.u1car|carsetta-cli: game/GLOBAL: the GLOBAL folder itself, not the game folder: give the folder that holds it (here game)
+list notgame|carsetta-cli: notgame: not a game folder (no GLOBAL/GlobalB.lzc inside): give the folder that holds GLOBAL
+restore nowhere|carsetta-cli: nowhere: no such folder
+extract game/GLOBAL/GlobalB.lzc 3 x.u1car|carsetta-cli: game/GLOBAL/GlobalB.lzc: the data file itself, not the game folder: give the folder that holds GLOBAL (here game)
+CASES
+[ "$(snap game)" = "$before" ] || fail "a wrong folder changed the game folder"
+[ -e x.u1car ] && fail "extract from a wrong folder wrote a file"
 
 # pack then unpack, and a record of another car for the same slot.
 { printf 'OTHER\0'; head -c 58 /dev/zero; printf 'other_model\0'; head -c 20 /dev/zero
@@ -114,12 +140,12 @@ contains "$out" "text 96: other_body"
 contains "$out" "text 192: Other Car"
 run 0 pack other.bin 3 other3.u1car
 run 1 install game other3.u1car
-contains "$err" "ERROR: Mod installation failed, error code: 0x3"
+contains "$err" "carsetta-cli: Mod installation failed, error code: 0x3"
 head -c 100 other.bin >short.bin
 run 1 pack short.bin 0 short.u1car
 printf 'CFG2' >bad.u1car
 run 1 unpack bad.u1car bad.out
-contains "$err" "ERROR: Corrupted file: "
+contains "$err" "carsetta-cli: bad.u1car: corrupted file"
 [ -e bad.out ] && fail "unpack wrote a record for a corrupted file"
 
 # - for standard input and output.
@@ -169,9 +195,6 @@ contains "$out" "4 ExpandFailed"
 cmp -s e4.lzc e4.orig || fail "expand 4 changed the file"
 
 # The car table, the undo journal and restore, on fresh demo folders.
-# snap DIR: every file of DIR with its checksum, to show that nothing changed.
-# The update lock beside the data (empty, kept for good) is no content of the folder.
-snap() { (cd "$1" && find . -type f ! -name "*.lock" | sort | xargs -r md5sum); }
 fresh() { # fresh DIR [expanded]: a demo game folder, compressed unless asked otherwise
     rm -rf "$1" && "${runner[@]}" "$demo" "$1" "$1.u1car" >/dev/null || fail "carsetta-demo $1 failed"
     [ "${2:-}" = expanded ] && { cp game.expanded "$1/GLOBAL/GlobalB.lzc" || fail "no expanded copy"; }
@@ -206,9 +229,9 @@ contains "$out" "match: no"
 contains "$out" "other3.u1car is meant for another car than the one in slot 3:"
 contains "$out" 'the file: text 64 "other_model", text 96 "other_body": Other Car (OTHER)'
 run 1 install t1 other3.u1car
-contains "$err" "ERROR: Mod installation failed, error code: 0
-other3.u1car is meant for another car than the one in slot 3:"
-contains "$err" 'slot 3:  text 64 "lumen_kestrel"'
+contains "$err" "carsetta-cli: Mod installation failed, error code: 0
+carsetta-cli: other3.u1car is meant for another car than the one in slot 3:"
+contains "$err" 'carsetta-cli:   slot 3:  text 64 "lumen_kestrel"'
 run 0 pack other.bin 9 other9.u1car
 run 1 check t1 other9.u1car
 contains "$out" "other9.u1car is for slot 9, whose record does not lie within the data"
@@ -266,8 +289,7 @@ before=$(snap t6)
 run 1 restore t6
 contains "$err" "GlobalB.lzc.undo: damaged"
 run 1 install t6 retuned.u1car
-contains "$err" "ERROR: Corrupted file: "
-contains "$err" "GlobalB.lzc.undo"
+contains "$err" "carsetta-cli: t6${sep}GLOBAL${sep}GlobalB.lzc.undo: damaged"
 [ "$(snap t6)" = "$before" ] || fail "a damaged journal did not stop everything"
 run 1 restore base
 contains "$err" "no journal"
@@ -323,6 +345,28 @@ if [ ${#runner[@]} -eq 0 ]; then
     cmp -s held.lzc other.jdlz || fail "expand changed a file another run held"
     kill "$holder" 2>/dev/null
     wait "$holder" 2>/dev/null
+    # What the system refuses a user whom the files' modes bind: its reason, and nothing
+    # written. In a folder of its own that such a user can reach.
+    ro=$(mktemp -d) && chmod 755 "$ro" && cp "$cli" "$ro/cli" && mkdir -p "$ro/game/GLOBAL" &&
+        cp game.expanded "$ro/game/GLOBAL/GlobalB.lzc" && cp base.u1car "$ro/car.u1car" &&
+        chmod -R a+rX "$ro" || fail "no folder for an unprivileged user"
+    as=()
+    [ "$(id -u)" -eq 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    # refused_install DATA_MODE GLOBAL_MODE EXPECTED_ERROR (GLOBAL 777: a lock file can be made)
+    refused_install() {
+        chmod "$1" "$ro/game/GLOBAL/GlobalB.lzc" && chmod "$2" "$ro/game/GLOBAL"
+        (cd "$ro" && "${as[@]}" ./cli install game car.u1car) >stdout.txt 2>stderr.txt
+        rc=$?
+        chmod 755 "$ro/game/GLOBAL"
+        err=$(cat stderr.txt)
+        [ "$rc" -eq 1 ] && [ "$err" = "$3" ] || fail "data $1, GLOBAL $2: rc $rc, $err"
+        cmp -s "$ro/game/GLOBAL/GlobalB.lzc" game.expanded || fail "data $1, GLOBAL $2: data changed"
+        [ -e "$ro/game/GLOBAL/GlobalB.lzc.undo" ] && fail "data $1, GLOBAL $2: a journal was left"
+    }
+    refused_install 444 777 "carsetta-cli: game/GLOBAL/GlobalB.lzc: Permission denied"
+    # The data file writable, but no lock file can be made beside it.
+    refused_install 666 555 "carsetta-cli: game/GLOBAL/GlobalB.lzc.lock: Permission denied"
+    rm -rf "$ro"
 else
     # Windows: folder names in the user's code page, here 1250 with Polish letters.
     pl="Gra Żółć"

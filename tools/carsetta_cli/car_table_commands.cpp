@@ -46,7 +46,10 @@ void PrintColumns(const std::vector<std::vector<std::string>>& rows) {
 }
 
 int List(const ListArgs& a) {
-    const std::string dataPath = DataPathIn(a.gameDir);
+    std::string dataPath;
+    if (!FindGameData(a.gameDir, dataPath)) {
+        return kExitFailed;
+    }
     DataImage image;
     if (!LoadData(dataPath, image)) {
         return kExitFailed;
@@ -102,7 +105,10 @@ struct ExtractArgs {
 };
 
 int Extract(const ExtractArgs& a) {
-    const std::string dataPath = DataPathIn(a.gameDir);
+    std::string dataPath;
+    if (!FindGameData(a.gameDir, dataPath)) {
+        return kExitFailed;
+    }
     if (OutputLandsOnInput(a.out, {dataPath, UndoJournalPath(dataPath)})) {
         return kExitFailed;
     }

@@ -96,10 +96,7 @@ bool WriteOutput(const std::string& path, std::span<const uint8_t> bytes, std::s
     }
     const ReplaceResult result = ReplaceFileContents(path, bytes);
     if (!result.ok()) {
-        error = path + ": " +
-                (result.systemError != 0 ? SystemErrorText(result.systemError)
-                 : result.status == ReplaceStatus::NotRegularFile ? "not a regular file"
-                                                                  : "cannot be replaced");
+        error = path + ": " + common::cli::ReplaceFailureText(result);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "tools/carsetta_cli/command_support.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -22,35 +24,23 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-void SayError(const std::string& line) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-std::string AsLine(const std::string& text) {
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            continue;
-        }
-        line += text[i];
-    }
-    return line;
-}
-
 int Failed(const std::string& why) {
     Complain(why);
     return kExitFailed;
 }
 
 std::string LockProblem(const common::UpdateLock& lock, const std::string& path) {
-    if (lock.status() == common::LockStatus::Held) {
+    return LockProblem(lock.status(), lock.systemError(), lock.path(), path);
+}
+
+std::string LockProblem(common::LockStatus status, int systemError, const std::string& lockPath,
+                        const std::string& path) {
+    if (status == common::LockStatus::Held) {
         return path + ": another run is changing it; waited " +
                std::to_string(common::kUpdateLockWait.count() / 1000) + " seconds, changed nothing";
     }
-    return lock.path() + ": " +
-           (lock.systemError() != 0 ? SystemErrorText(lock.systemError())
-                                    : std::string("cannot be made"));
+    return lockPath + ": " +
+           (systemError != 0 ? SystemErrorText(systemError) : std::string("cannot be made"));
 }
 
 bool OutputLandsOnInput(const std::string& out, const std::vector<std::string>& inputs) {
@@ -99,6 +89,92 @@ std::string ReadReason(const std::string& path) {
 
 std::string DataPathIn(const std::string& gameDir) {
     return DataPathOf(gameDir + kPathSeparator);
+}
+
+namespace {
+
+// The data file's name inside GLOBAL.
+constexpr const char* kDataFileName = "GlobalB.lzc";
+
+// A folder's path without the separators it may end with, so that its parent is the folder
+// above it.
+std::filesystem::path Trimmed(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == kPathSeparator)) {
+        trimmed.pop_back();
+    }
+    return std::filesystem::path(trimmed);
+}
+
+// The folder that holds path's last element, for "give this instead".
+std::string FolderAbove(const std::filesystem::path& path) {
+    const std::filesystem::path parent = path.parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+bool SameLetters(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+bool FindGameData(const std::string& gameDir, std::string& dataPath) {
+    dataPath = DataPathIn(gameDir);
+    std::error_code ec;
+    const std::filesystem::file_status folder = std::filesystem::status(gameDir, ec);
+    if (folder.type() == std::filesystem::file_type::not_found) {
+        Complain(gameDir + ": no such folder");
+        return false;
+    }
+    if (ec) {
+        Complain(gameDir + ": " + ec.message());
+        return false;
+    }
+    const std::filesystem::path given = Trimmed(gameDir);
+    if (!std::filesystem::is_directory(folder)) {
+        // The data file itself: its game folder is two up. Never GlobalB.lzc/GLOBAL/GlobalB.lzc.
+        if (SameLetters(given.filename().string(), kDataFileName)) {
+            Complain(gameDir + ": the data file itself, not the game folder: give the folder that "
+                               "holds GLOBAL (here " +
+                     FolderAbove(given.parent_path()) + ")");
+        } else {
+            Complain(gameDir + ": not a folder: give the game folder, the one that holds GLOBAL");
+        }
+        return false;
+    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(dataPath, ec))) {
+        return true;  // whatever it is, reading it names its own problem
+    }
+    if (std::filesystem::exists(given / kDataFileName, ec)) {
+        Complain(gameDir + ": the GLOBAL folder itself, not the game folder: give the folder "
+                           "that holds it (here " +
+                 FolderAbove(given) + ")");
+    } else {
+        Complain(gameDir + ": not a game folder (no GLOBAL" + kPathSeparator + kDataFileName +
+                 " inside): give the folder that holds GLOBAL");
+    }
+    return false;
+}
+
+bool DecodeCarFile(const std::string& path, std::span<const uint8_t> file, CarRecord& record,
+                   uint32_t& slot) {
+    CarConfigHeader header;
+    switch (DecodeCarConfig(file, header, record)) {
+        case CarConfigStatus::Decoded:
+            slot = header.slot;
+            return true;
+        case CarConfigStatus::Corrupted:
+            Complain(path + ": corrupted file: it does not begin with the " +
+                     std::to_string(kCarConfigHeaderSize) + "-byte header of a .u1car (CFG1)");
+            return false;
+        case CarConfigStatus::CannotProcess:
+            break;
+    }
+    Complain(path + ": can't process file: its car record does not expand (probably corrupted)");
+    return false;
 }
 
 bool LoadData(const std::string& dataPath, DataImage& image, DataLoad* found) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "common/messages.h"
 #include "installer/car_config.h"
 #include "installer/car_table.h"
 #include "installer/undo_journal.h"
@@ -26,24 +25,13 @@ inline constexpr std::size_t kMaxCarFileSize = 16u << 20;
 // Whole archives and data files; their expansion is bounded by their header.
 inline constexpr std::size_t kMaxArchiveSize = 1u << 30;
 
-// A line on standard error as it is, without the program's name.
-void SayError(const std::string& line);
-
-// A message box's text as one line: CR LF becomes the line break of the stream.
-[[nodiscard]] std::string AsLine(const std::string& text);
-
-// The messages of reading a car file: each one is a refusal, on standard error.
-class RefusalLines : public common::Messages {
-public:
-    void ShowMessage(const std::string& text) override { SayError(AsLine(text)); }
-    bool AskYesNo(common::WindowHandle, const std::string&) override { return false; }
-};
-
 // Complains with why and gives the failure's exit code.
 int Failed(const std::string& why);
 
 // Why the update lock of path was not taken.
 [[nodiscard]] std::string LockProblem(const common::UpdateLock& lock, const std::string& path);
+[[nodiscard]] std::string LockProblem(common::LockStatus status, int systemError,
+                                      const std::string& lockPath, const std::string& path);
 
 // An output that is one of the inputs would be overwritten before (or while) it is read; the
 // game's data and journal are never an output. Names compared by the files they lead to.
@@ -63,6 +51,15 @@ int Write(const std::string& path, std::span<const uint8_t> bytes, bool dryRun);
 
 // GLOBAL/GlobalB.lzc inside a game folder given without a trailing separator.
 [[nodiscard]] std::string DataPathIn(const std::string& gameDir);
+
+// The data file of gameDir into dataPath; false, with a complaint that says what to give, when
+// gameDir is no game folder: missing, a file (the data file itself among them), GLOBAL itself,
+// or a folder without GLOBAL/GlobalB.lzc.
+[[nodiscard]] bool FindGameData(const std::string& gameDir, std::string& dataPath);
+
+// Decodes the whole car file read from path into record and its slot; false after a complaint.
+[[nodiscard]] bool DecodeCarFile(const std::string& path, std::span<const uint8_t> file,
+                                 CarRecord& record, uint32_t& slot);
 
 // The data of a game folder, or a complaint. With found given, a compressed file that cannot be
 // expanded is taken as it is, as an install would read it.

@@ -83,7 +83,6 @@ int Unpack(const InOutArgs& a) {
     if (OutputLandsOnInput(a.out, {a.in})) {
         return kExitFailed;
     }
-    RefusalLines messages;
     std::vector<uint8_t> file;
     std::string error;
     if (!ReadInput(a.in, kMaxCarFileSize, file, error)) {
@@ -91,10 +90,10 @@ int Unpack(const InOutArgs& a) {
     }
     CarRecord record;
     uint32_t slot = 0;
-    const uint32_t offset = ReadCarConfigBytes(a.in, file, messages, record, &slot);
-    if (offset == 0) {
+    if (!DecodeCarFile(a.in, file, record, slot)) {
         return kExitFailed;
     }
+    const uint32_t offset = CarSlotOffset(slot);
     if (const int written = Write(a.out, record.bytes, a.dryRun); written != kExitOk) {
         return written;
     }

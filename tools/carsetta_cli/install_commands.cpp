@@ -1,13 +1,14 @@
 // install and check: a car file into a game folder's data, as Carsetta does, or what that
 // would do.
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "installer/installer.h"
 #include "platform/file_functions.h"
+#include "platform/file_problem.h"
 #include "tools/carsetta_cli/command_support.h"
 #include "tools/carsetta_cli/commands.h"
 
@@ -19,20 +20,42 @@ using common::WindowHandle;
 namespace carsetta::cli {
 namespace {
 
-// The message an install ends with, kept until the install says whether it was done: then
-// on standard output, otherwise on standard error.
+// A message box's text as lines: its CR LF becomes the line break of the stream.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            lines.emplace_back();
+            ++i;
+        } else {
+            lines.back() += text[i];
+        }
+    }
+    return lines;
+}
+
+// The message an install ends with, kept until the install says whether it was done: then on
+// standard output as Carsetta shows it, otherwise as error lines, without the "ERROR: " that
+// the program's name now stands for.
 class OutcomeLines : public Messages {
 public:
-    void ShowMessage(const std::string& text) override { lines_.push_back(AsLine(text)); }
+    void ShowMessage(const std::string& text) override { texts_.push_back(text); }
     bool AskYesNo(WindowHandle, const std::string&) override { return false; }
     void Print(bool done) const {
-        for (const std::string& line : lines_) {
-            done ? Say(line) : SayError(line);
+        static constexpr std::string_view kErrorTag = "ERROR: ";
+        for (const std::string& text : texts_) {
+            for (const std::string& line : LinesOf(text)) {
+                if (done) {
+                    Say(line);
+                } else {
+                    Complain(line.starts_with(kErrorTag) ? line.substr(kErrorTag.size()) : line);
+                }
+            }
         }
     }
 
 private:
-    std::vector<std::string> lines_;
+    std::vector<std::string> texts_;
 };
 
 // Why an install of record (from carFile, for slot) does not go into the data.
@@ -54,17 +77,15 @@ struct InstallArgs {
     bool dryRun = false;
 };
 
-// Reads a car file (or standard input) with the messages Carsetta shows for it.
-uint32_t ReadCarFile(const std::string& path, Messages& messages, CarRecord& record,
-                     uint32_t& slot) {
+// Reads a car file (or standard input) and returns its slot's offset; 0 after a complaint.
+uint32_t ReadCarFile(const std::string& path, CarRecord& record, uint32_t& slot) {
     std::vector<uint8_t> file;
     std::string error;
     if (!ReadInput(path, kMaxCarFileSize, file, error)) {
-        messages.ShowMessage("ERROR: Failed to open file: " + path);
         Complain(error);
         return 0;
     }
-    return ReadCarConfigBytes(path, file, messages, record, &slot);
+    return DecodeCarFile(path, file, record, slot) ? CarSlotOffset(slot) : 0;
 }
 
 int Check(const InstallArgs& a);
@@ -73,14 +94,31 @@ int Install(const InstallArgs& a) {
     if (a.dryRun) {
         return Check(a);
     }
-    RefusalLines refusals;
+    std::string dataPath;
+    if (!FindGameData(a.gameDir, dataPath)) {
+        return kExitFailed;
+    }
+    // A data file that cannot be written stops the install before the car file is read, as in
+    // Carsetta; here with the system's reason.
+    if (const int problem = common::QueryWriteProblem(dataPath); problem != 0) {
+        return Failed(dataPath + ": " + common::SystemErrorText(problem));
+    }
+    // A journal that stops the install is named with its problem before anything is read.
+    UndoJournal journal;
+    bool journalThere = false;
+    if (!LoadJournal(UndoJournalPath(dataPath), journal, journalThere)) {
+        return kExitFailed;
+    }
     OutcomeLines outcome;
     uint32_t slot = 0;
     const CarReader readCar = [&](CarRecord& record) {
-        return ReadCarFile(a.carFile, refusals, record, slot);
+        return ReadCarFile(a.carFile, record, slot);
     };
     InstallReport report;
     const bool done = InstallIntoFolder(a.gameDir + kPathSeparator, readCar, outcome, &report);
+    if (report.lockRefused) {
+        return Failed(LockProblem(report.lockStatus, report.lockError, report.lockPath, dataPath));
+    }
     outcome.Print(done);
     if (done) {
         return kExitOk;
@@ -95,7 +133,7 @@ int Install(const InstallArgs& a) {
         const std::optional<CarRecord> present =
             report.presentRead ? std::optional<CarRecord>(report.present) : std::nullopt;
         for (const std::string& line : ExplainRefusal(a.carFile, slot, report.record, present)) {
-            std::fprintf(stderr, "%s\n", line.c_str());
+            Complain(line);
         }
     }
     return kExitFailed;
@@ -103,13 +141,15 @@ int Install(const InstallArgs& a) {
 
 // What install would do, with nothing written: the data expanded in memory only.
 int Check(const InstallArgs& a) {
-    RefusalLines messages;
     CarRecord record;
     uint32_t slot = 0;
-    if (ReadCarFile(a.carFile, messages, record, slot) == 0) {
+    if (ReadCarFile(a.carFile, record, slot) == 0) {
         return kExitFailed;
     }
-    const std::string dataPath = DataPathIn(a.gameDir);
+    std::string dataPath;
+    if (!FindGameData(a.gameDir, dataPath)) {
+        return kExitFailed;
+    }
     DataImage image;
     DataLoad load = DataLoad::Loaded;
     if (!LoadData(dataPath, image, &load)) {

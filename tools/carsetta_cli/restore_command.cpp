@@ -24,7 +24,10 @@ struct RestoreArgs {
 };
 
 int Restore(const RestoreArgs& a) {
-    const std::string dataPath = DataPathIn(a.gameDir);
+    std::string dataPath;
+    if (!FindGameData(a.gameDir, dataPath)) {
+        return kExitFailed;
+    }
     const RestoreReport report = RestoreFromJournal(
         {dataPath, a.slot, a.stock ? RestoreSource::Stock : RestoreSource::Previous, a.force,
          a.dryRun});
@@ -80,7 +83,7 @@ int Restore(const RestoreArgs& a) {
         case RestoreStatus::WriteFailed:
             return Failed(dataPath + ": " +
                           (report.systemError != 0 ? SystemErrorText(report.systemError)
-                                                   : std::string("cannot be replaced")) +
+                                                   : std::string("the file cannot be replaced")) +
                           "; nothing restored");
     }
     const std::string which =
