@@ -14,7 +14,11 @@ namespace carsetta {
 DataLoad LoadDataImage(const std::string& dataPath, DataImage& image) {
     image = {};
     std::vector<uint8_t> file;
-    if (!ReadWholeFile(dataPath, kMaxWholeFileSize, file).ok()) {
+    const common::ReadResult read = ReadWholeFile(dataPath, kMaxWholeFileSize, file);
+    if (read.status == common::ReadStatus::NoMemory) {
+        return DataLoad::NoMemory;
+    }
+    if (!read.ok()) {
         return DataLoad::OpenFailed;
     }
     if (!HasJdlzMagic(ReadJdlzHeader(file))) {

@@ -22,6 +22,7 @@ struct DataImage {
 enum class DataLoad {
     Loaded,
     OpenFailed,     // missing or unreadable
+    NoMemory,       // within the bound of a whole file, but no room to hold it
     NotExpandable,  // compressed, but refused on expansion (or too large to expand)
 };
 

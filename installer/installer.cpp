@@ -38,9 +38,11 @@ std::string FormatCode(int value) {
 
 namespace {
 
-// The whole data file; false when it cannot be read (or held in memory).
-bool ReadDataFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    return ReadWholeFile(path, kMaxWholeFileSize, bytes).ok();
+// The whole data file; false when it cannot be read (or held in memory: then noRoom).
+bool ReadDataFile(const std::string& path, std::vector<uint8_t>& bytes, bool& noRoom) {
+    const common::ReadResult read = ReadWholeFile(path, kMaxWholeFileSize, bytes);
+    noRoom = read.status == common::ReadStatus::NoMemory;
+    return read.ok();
 }
 
 // A stream over bytes held elsewhere, so that the data are patched where they lie, not copied
@@ -151,7 +153,7 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     // The record is patched into the data in memory and the file replaced whole, so that
     // after any failure the slot still holds the old record, never part of each.
     std::vector<uint8_t> read;
-    if (!expandedNow && !ReadDataFile(dataPath, read)) {
+    if (!expandedNow && !ReadDataFile(dataPath, read, found.dataTooLarge)) {
         messages.ShowMessage("ERROR: Failed to open file: " + dataPath);
         return false;
     }

@@ -48,6 +48,7 @@ struct InstallReport {
     common::LockStatus lockStatus = common::LockStatus::Locked;  // once lockRefused: which
     int lockError = 0;     // the system's code when the lock could not be made
     std::string lockPath;  // the lock file tried
+    bool dataTooLarge = false;  // the data file was there, but there was no room to hold it
     // What the expansion of the data gave: NotJdlz when they were expanded already.
     ExpandFileResult expansion = ExpandFileResult::NotJdlz;
 };

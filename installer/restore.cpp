@@ -45,6 +45,9 @@ RestoreReport RestoreFromJournal(const RestoreRequest& request) {
         case DataLoad::OpenFailed:
             report.status = RestoreStatus::DataUnreadable;
             return report;
+        case DataLoad::NoMemory:
+            report.status = RestoreStatus::DataTooLarge;
+            return report;
         case DataLoad::NotExpandable:
             report.status = RestoreStatus::DataNotExpandable;
             return report;

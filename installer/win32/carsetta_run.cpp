@@ -175,6 +175,7 @@ int Restore(RestoreSource source, FolderDialog& folders, Messages& messages) {
             message = "ERROR: Corrupted file: " + report.journalPath;
             break;
         case RestoreStatus::DataUnreadable:
+        case RestoreStatus::DataTooLarge:
             message = "ERROR: Failed to open file: " + dataPath;
             break;
         case RestoreStatus::DataNotExpandable:

@@ -305,6 +305,10 @@ TEST_F(LexinorCli, FilesTooLargeToHoldAreRefusedWithTheirUiText) {
     const Result r = Run({"import", file, in});
     EXPECT_EQ(r.code, 1);
     EXPECT_CONTAINS(r.err, "text of Error_LoadingTextFailed");
+    if (sizeof(void*) == 4) {
+        // Within the bound of a whole file, but no room for it.
+        EXPECT_CONTAINS(r.err, "in.txt: too large to be handled in memory");
+    }
     EXPECT_EQ(ReadBytes(file), original);
 }
 

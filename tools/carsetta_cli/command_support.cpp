@@ -188,6 +188,8 @@ bool LoadData(const std::string& dataPath, DataImage& image, DataLoad* found) {
         case DataLoad::OpenFailed:
             Complain(dataPath + ": " + ReadReason(dataPath));
             return false;
+        case DataLoad::NoMemory:
+            throw common::cli::FileTooLarge(dataPath);
         case DataLoad::NotExpandable:
             if (found != nullptr) {
                 return true;

@@ -17,6 +17,7 @@
 #include "installer/undo_journal.h"
 #include "platform/update_lock.h"
 #include "tools/carsetta_cli/cli_io.h"
+#include "tools/cli_common/too_large.h"
 
 namespace carsetta::cli {
 
@@ -71,17 +72,16 @@ int Write(const std::string& path, std::span<const uint8_t> bytes, bool dryRun);
                                bool& present);
 
 // Sets exitCode from body with its arguments when the subcommand is chosen. Running out of
-// memory (a 32-bit program holds little) names the file that was too large: mainFile.
+// memory (a 32-bit program holds little) names the file that was too large: the one the body
+// named, else mainFile.
 template <typename Args>
 void OnRun(CLI::App& command, int& exitCode, std::shared_ptr<Args> args,
            int (*body)(const Args&), std::string Args::*mainFile) {
     command.callback([&exitCode, args, body, mainFile] {
         try {
-            exitCode = body(*args);
-        } catch (const std::bad_alloc&) {
-            const std::string& file = (*args).*mainFile;
-            exitCode = Failed((IsStandardStream(file) ? std::string("standard input") : file) +
-                              ": too large to be handled in memory");
+            exitCode = common::cli::ForFile((*args).*mainFile, [&] { return body(*args); });
+        } catch (const common::cli::FileTooLarge& e) {
+            exitCode = Failed(common::cli::TooLargeForMemory(e.path()));
         }
     });
 }

@@ -123,6 +123,9 @@ int Install(const InstallArgs& a) {
     if (done) {
         return kExitOk;
     }
+    if (report.dataTooLarge) {
+        return Failed(common::cli::TooLargeForMemory(DataPathIn(a.gameDir)));
+    }
     // After the message Carsetta shows, what it does not say: which car the file is for.
     // Only data read expanded were compared: after a failed expansion the slot was never seen.
     const bool dataExpanded = report.expansion == ExpandFileResult::NotJdlz ||

@@ -47,6 +47,9 @@ int Restore(const RestoreArgs& a) {
         case RestoreStatus::DataUnreadable:
             Complain(dataPath + ": " + ReadReason(dataPath));
             return Failed("nothing restored");
+        case RestoreStatus::DataTooLarge:
+            Complain(common::cli::TooLargeForMemory(dataPath));
+            return Failed("nothing restored");
         case RestoreStatus::DataNotExpandable:
             Complain(dataPath + ": compressed, and its JDLZ archive cannot be expanded");
             return Failed("nothing restored");

@@ -14,6 +14,7 @@
 #include "exchange/text_import.h"
 #include "platform/code_page.h"
 #include "tools/cli_common/command_line.h"
+#include "tools/cli_common/too_large.h"
 #include "tools/cli_common/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/po_commands.h"
@@ -30,6 +31,7 @@ using common::FindInvalidUtf8;
 using common::kMaxWholeFileSize;
 using common::Utf8ToCodePage;
 using common::cli::EscapeTsvField;
+using common::cli::ForFile;
 using common::cli::SetExitCodes;
 
 namespace lexinor::cli {
@@ -312,24 +314,32 @@ int Import(Session& session, const ImportArguments& a) {
         return kExitFailed;
     };
     std::vector<uint8_t> bytes;
+    // Read whole, as the editor reads it.
+    common::ReadStatus status = common::ReadStatus::Read;
     const StreamRead read =
         a.in == "-" ? ReadAll(stdin, bytes, kMaxWholeFileSize)
-                    : (ReadTextFile(a.in, bytes) ? StreamRead::Read : StreamRead::Failed);
+                    : ((status = common::ReadWholeFile(a.in, kMaxWholeFileSize, bytes).status) ==
+                               common::ReadStatus::Read
+                           ? StreamRead::Read
+                           : StreamRead::Failed);
     if (read != StreamRead::Read) {
         const std::string reason = read == StreamRead::TooLarge ? "2 GB or more"
                                    : a.in == "-"                ? std::string()
-                                                                : ReadProblem(a.in);
+                                   : status == common::ReadStatus::NoMemory
+                                       ? std::string(common::cli::kTooLargeForMemory)
+                                       : ReadProblem(a.in);
         Complain(FileError(inName, reason, session.UiText("Error_LoadingTextFailed")) +
                  "; nothing was saved");
         return kExitFailed;
     }
     if (a.lf) {
-        LfLineEndsToCrLf(bytes);
+        ForFile(a.in, [&] { LfLineEndsToCrLf(bytes); });
     }
     const std::string_view raw = AsText(bytes);
     const Encoding& encoding = session.encoding();
     if (encoding.Utf8()) {
-        if (const std::string problem = ConvertUtf8InPlace(bytes, encoding.CodePage());
+        if (const std::string problem =
+                ForFile(a.in, [&] { return ConvertUtf8InPlace(bytes, encoding.CodePage()); });
             !problem.empty()) {
             return fail(problem);
         }
@@ -338,7 +348,7 @@ int Import(Session& session, const ImportArguments& a) {
         Complain("warning: " + inName + " reads as UTF-8; if it is, give --encoding utf-8");
     }
 
-    ImportPlan plan = PlanTextImport(session.rows(), bytes);
+    ImportPlan plan = ForFile(a.in, [&] { return PlanTextImport(session.rows(), bytes); });
     const std::size_t entries = static_cast<std::size_t>(session.rows().GetRowCount());
     if (plan.refused == ImportProblem::ByteOrderMark) {
         return fail(

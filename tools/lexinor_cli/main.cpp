@@ -3,6 +3,7 @@
 // document core, and reports with the same UI texts.
 #include <clocale>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "lexinor_version.h"
 #include "platform/arguments.h"
 #include "tools/cli_common/command_line.h"
+#include "tools/cli_common/too_large.h"
 #include "tools/lexinor_cli/cli.h"
 
 namespace lexinor::cli {
@@ -80,6 +82,10 @@ int main(int argc, char** argv) {
     common::cli::SetBinaryMode(stdout);
     try {
         return lexinor::cli::Run(argc, argv);
+    } catch (const common::cli::FileTooLarge& e) {
+        lexinor::cli::Complain(common::cli::TooLargeForMemory(e.path()));
+    } catch (const std::bad_alloc&) {
+        lexinor::cli::Complain("the files given are too large to be handled in memory");
     } catch (const std::exception& e) {
         lexinor::cli::Complain(std::string("failed: ") + e.what());
     } catch (...) {

@@ -18,6 +18,7 @@
 #include "platform/code_page.h"
 #include "platform/file_functions.h"
 #include "platform/path.h"
+#include "tools/cli_common/too_large.h"
 #include "tools/cli_common/tsv_escape.h"
 #include "tools/lexinor_cli/terminal_text.h"
 
@@ -312,9 +313,10 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
         return kExitFailed;
     }
     DocumentRows& list = session.rows();
-    std::optional<PoImportPlan> planned =
-        PlanFromInput(in, file, list,
-                      {options.fuzzy, CodePageOf(options.importCodePage, session.encoding())});
+    std::optional<PoImportPlan> planned = common::cli::ForFile(in, [&] {
+        return PlanFromInput(in, file, list,
+                             {options.fuzzy, CodePageOf(options.importCodePage, session.encoding())});
+    });
     if (!planned) {
         return kExitFailed;
     }

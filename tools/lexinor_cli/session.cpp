@@ -156,8 +156,10 @@ int Session::Save() {
     const std::string status = UiText(std::string(MessageKeyOf(saved.kind)));
     if (!saved.Saved()) {
         const ReplaceResult& result = saved.replace;
-        Complain(FileError(document_.path, result.ok() ? "" : ReplaceFailureText(result), status) +
-                 "; the file is as it was");
+        const std::string reason = saved.kind == SaveKind::NoRoom ? common::cli::kTooLargeForMemory
+                                   : result.ok()                  ? ""
+                                                                  : ReplaceFailureText(result);
+        Complain(FileError(document_.path, reason, status) + "; the file is as it was");
         return kExitFailed;
     }
     Say(status);

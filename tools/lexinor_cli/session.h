@@ -3,6 +3,7 @@
 // settings the editor starts with: config.ini and lang.ini beside the executable, and the
 // character table that config.ini names.
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/document.h"
 #include "editor/ini_file.h"
 #include "platform/update_lock.h"
+#include "tools/cli_common/too_large.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/terminal_text.h"
 
@@ -97,11 +99,21 @@ private:
 // between its read and its write, so that tests can make two runs meet there.
 void PauseBeforeSaveForTesting();
 
-// Runs body on a fresh session configured with the global options; sets the exit code.
+// Runs body on a fresh session configured with the global options; sets the exit code. An
+// allocation that fails once a file is open is about that file, unless body named another.
 template <typename Body>
 void RunCommand(CliContext& context, Body body) {
     Session session;
-    context.exitCode = session.Configure(context.options) ? body(session) : kExitFailed;
+    try {
+        context.exitCode = session.Configure(context.options) ? body(session) : kExitFailed;
+    } catch (const common::cli::FileTooLarge&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        if (session.document().path.empty()) {
+            throw;
+        }
+        throw common::cli::FileTooLarge(session.document().path);
+    }
 }
 
 }  // namespace lexinor::cli

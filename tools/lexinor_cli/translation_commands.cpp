@@ -13,6 +13,7 @@
 #include "core/language_merge.h"
 #include "platform/file_functions.h"
 #include "tools/cli_common/command_line.h"
+#include "tools/cli_common/too_large.h"
 #include "tools/cli_common/tsv_escape.h"
 #include "tools/lexinor_cli/cli.h"
 #include "tools/lexinor_cli/session.h"
@@ -294,7 +295,16 @@ void AddTranslationCommands(CLI::App& app, CliContext& context) {
                  "0 the same entries and texts, 1 they differ, 2 trouble (a file cannot be "
                  "read, or the output written) or bad usage");
     diff->callback([&context, diffArgs] {
-        context.exitCode = Diff(context.options, diffArgs->a, diffArgs->b, diffArgs->tsv);
+        // What the comparison cannot hold is told as A's being too large: trouble, not a
+        // difference.
+        try {
+            context.exitCode = common::cli::ForFile(diffArgs->a, [&] {
+                return Diff(context.options, diffArgs->a, diffArgs->b, diffArgs->tsv);
+            });
+        } catch (const common::cli::FileTooLarge& e) {
+            Complain(common::cli::TooLargeForMemory(e.path()));
+            context.exitCode = kDiffTrouble;
+        }
     });
 
     const auto mergeArgs = std::make_shared<MergeArguments>();
@@ -323,8 +333,12 @@ void AddTranslationCommands(CLI::App& app, CliContext& context) {
     merge->add_flag("--dry-run", mergeArgs->dryRun,
                     "write no file; say what the merge gives, with the report on standard output");
     SetExitCodes(*merge, "0 success, 1 the operation failed, 2 bad usage");
-    merge->callback(
-        [&context, mergeArgs] { context.exitCode = Merge(context.options, *mergeArgs); });
+    // The merged file takes TRANSLATED's texts: what it cannot hold is told as TRANSLATED's
+    // being too large.
+    merge->callback([&context, mergeArgs] {
+        context.exitCode = common::cli::ForFile(
+            mergeArgs->translated, [&] { return Merge(context.options, *mergeArgs); });
+    });
 }
 
 }  // namespace lexinor::cli
