@@ -1,11 +1,11 @@
 #include "tools/cli_common/too_large.h"
 
-#include "tools/cli_common/exit_codes.h"
+#include "tools/cli_common/streams.h"
 
 namespace common::cli {
 
 std::string TooLargeForMemory(const std::string& path) {
-    return (IsStandardStream(path) ? std::string("standard input") : path) + ": " +
+    return (IsStandardStream(path) ? std::string(kStandardInputName) : path) + ": " +
            kTooLargeForMemory;
 }
 

@@ -313,10 +313,10 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
         return kExitFailed;
     }
     DocumentRows& list = session.rows();
-    std::optional<PoImportPlan> planned = common::cli::ForFile(in, [&] {
-        return PlanFromInput(in, file, list,
-                             {options.fuzzy, CodePageOf(options.importCodePage, session.encoding())});
-    });
+    const PoImportRequest request{options.fuzzy,
+                                  CodePageOf(options.importCodePage, session.encoding())};
+    std::optional<PoImportPlan> planned =
+        common::cli::ForFile(in, [&] { return PlanFromInput(in, file, list, request); });
     if (!planned) {
         return kExitFailed;
     }
