@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -154,9 +155,12 @@ CreateOutcome CreateExclusive(const std::string& path, const ReplaceTarget& targ
 }
 
 int WriteAll(Handle handle, const uint8_t* bytes, std::size_t length) {
+    // Some megabytes at a time, each sent on its way to the disk at once: the flush that ends
+    // a replace then waits for the last of them only, not for the whole file.
+    constexpr std::size_t kChunk = std::size_t{4} << 20;
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = ::write(Fd(handle), bytes + done, length - done);
+        const ssize_t n = ::write(Fd(handle), bytes + done, std::min(length - done, kChunk));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -164,6 +168,10 @@ int WriteAll(Handle handle, const uint8_t* bytes, std::size_t length) {
             return n == 0 || errno == 0 ? EIO : errno;
         }
         done += static_cast<std::size_t>(n);
+#ifdef __linux__
+        // Only starts the write-back; whether it reached the disk is the flush's to say.
+        static_cast<void>(::sync_file_range(Fd(handle), 0, 0, SYNC_FILE_RANGE_WRITE));
+#endif
     }
     return 0;
 }
