@@ -273,25 +273,29 @@ void LfLineEndsToCrLf(std::vector<uint8_t>& bytes) {
 // Prints what the import would change, one entry a line in entry order.
 void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& encoding) {
     const DocumentRows& list = session.rows();
-    // Entry numbers and the order of the changes, 4 bytes each: the listing of every entry of a
-    // large file must not hold a copy of the plan.
-    std::vector<uint32_t> idOf(plan.changes.size());
-    std::vector<uint32_t> order(plan.changes.size());
-    for (std::size_t k = 0; k < plan.changes.size(); ++k) {
-        idOf[k] = ParseEntryId(list.GetCellText(kColumnId, plan.changes[k].row));
-        order[k] = static_cast<uint32_t>(k);
+    // A document's rows are in entry order, so the changes go by row. Usually the file gave
+    // them so; else their order, 4 bytes each: the listing of every entry of a large file must
+    // not hold a copy of the plan.
+    const auto byRow = [&plan](uint32_t a, uint32_t b) {
+        return plan.changes[a].row < plan.changes[b].row;
+    };
+    std::vector<uint32_t> order;
+    if (!std::is_sorted(plan.changes.begin(), plan.changes.end(),
+                        [](const TextChange& a, const TextChange& b) { return a.row < b.row; })) {
+        order.resize(plan.changes.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            order[k] = static_cast<uint32_t>(k);
+        }
+        std::sort(order.begin(), order.end(), byRow);
     }
-    std::sort(order.begin(), order.end(),
-              [&idOf](uint32_t a, uint32_t b) { return idOf[a] < idOf[b]; });
-    Release(idOf);
     const auto show = [&](std::string_view text) {
         const std::string escaped = EscapeTsvField(text);
         return ForTerminal(encoding, escaped);
     };
     // Written as it goes, so the listing is never held whole.
     StdoutSink out;
-    for (const uint32_t k : order) {
-        const TextChange& change = plan.changes[k];
+    for (std::size_t n = 0; n < plan.changes.size(); ++n) {
+        const TextChange& change = plan.changes[order.empty() ? n : order[n]];
         out.Append(show(list.GetCellText(kColumnId, change.row)) + "\t" +
                    show(list.GetCellText(kColumnLabel, change.row)) + "\t" +
                    show(list.GetCellText(kColumnValue, change.row)) + "\t" + show(change.Text()) +
