@@ -262,6 +262,13 @@ def _state(change):
     return "removed" if entry is None else f"{entry[0]} mode {entry[1]:o}"
 
 
+def new_update_lock(rel, fa, fb):
+    """The empty update lock that the new writing commands leave beside a file they change
+    (kept for good) and the old ones did not: no content of the folder."""
+    return (rel.endswith(".lock") and fa is None and fb is not None and fb[0] is not None
+            and fb[0][0] == "file" and fb[1] == b"")
+
+
 def differences(a, b):
     """Lines telling how two results differ; empty when identical."""
     lines = []
@@ -272,7 +279,7 @@ def differences(a, b):
             lines += show_bytes(stream, a[stream], b[stream])
     for rel in sorted(set(a["files"]) | set(b["files"])):
         fa, fb = a["files"].get(rel), b["files"].get(rel)
-        if fa == fb:
+        if fa == fb or new_update_lock(rel, fa, fb):
             continue
         if fa is None or fb is None or fa[0] is None or fb[0] is None or fa[0][:2] != fb[0][:2]:
             lines.append(f"  file {rel}: {_state(fa)} old, {_state(fb)} new")

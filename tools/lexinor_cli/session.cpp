@@ -109,7 +109,15 @@ void Session::SayLabelsMissing(const std::string& path, uint32_t named, uint32_t
     }
 }
 
-bool LockOutput(const std::string& path, const Session& session, common::UpdateLock& lock) {
+namespace {
+
+// How a writing command's failure ends: nothing of the file changed.
+const std::string kFileAsItWas = "; the file is as it was";
+
+}  // namespace
+
+bool LockOutput(const std::string& path, const Session& session, common::UpdateLock& lock,
+                const std::string& unchanged) {
     if (path == "-" || QueryReadProblem(path) != 0) {
         return true;
     }
@@ -122,10 +130,11 @@ bool LockOutput(const std::string& path, const Session& session, common::UpdateL
                  std::to_string(common::kUpdateLockWait.count() / 1000) +
                  " seconds, changed nothing");
     } else {
-        // No lock beside the file: a replace in that folder would have failed the same way.
+        // No lock file can be made beside the file: the replace in that folder would have
+        // failed the same way, and is worded as it would have been.
         Complain(FileError(path, SystemErrorText(lock.systemError()),
                            session.UiText("Error_SaveFailed")) +
-                 "; its lock " + lock.path() + " cannot be made, nothing was changed");
+                 unchanged);
     }
     return false;
 }
@@ -135,7 +144,7 @@ bool Session::OpenForUpdate(const std::string& path, Labels labels) {
         return false;  // refused as any open is
     }
     // Read (again, when it appeared meanwhile) under the lock.
-    return LockOutput(path, *this, lock_) && Open(path, labels);
+    return LockOutput(path, *this, lock_, kFileAsItWas) && Open(path, labels);
 }
 
 void PauseBeforeSaveForTesting() {
@@ -159,7 +168,7 @@ int Session::Save() {
         const std::string reason = saved.kind == SaveKind::NoRoom ? common::cli::kTooLargeForMemory
                                    : result.ok()                  ? ""
                                                                   : ReplaceFailureText(result);
-        Complain(FileError(document_.path, reason, status) + "; the file is as it was");
+        Complain(FileError(document_.path, reason, status) + kFileAsItWas);
         return kExitFailed;
     }
     Say(status);

@@ -90,10 +90,10 @@ private:
 
 // Takes the update lock of an existing language file that a command is about to replace, for
 // the life of lock; false with a message naming the file when another run held it for the
-// whole wait or the lock cannot be made. Standard output and a file that is not there yet
-// take none.
+// whole wait or the lock cannot be made (the save's failure wording, then unchanged).
+// Standard output and a file that is not there yet take none.
 [[nodiscard]] bool LockOutput(const std::string& path, const Session& session,
-                              common::UpdateLock& lock);
+                              common::UpdateLock& lock, const std::string& unchanged = {});
 
 // Test seam: with LEXINOR_TEST_PAUSE_BEFORE_SAVE_MS set, a writing command waits that long
 // between its read and its write, so that tests can make two runs meet there.
