@@ -40,7 +40,8 @@ std::string_view ExpandFileResultName(ExpandFileResult result) {
 
 bool ByteBuffer::Allocate(std::size_t size) {
     Release();
-    data_.reset(new (std::nothrow) uint8_t[size]);
+    // An expansion is written once into this room, then read: large pages fill it faster.
+    data_.reset(common::AllocateLargeBuffer(size));
     size_ = data_ ? size : 0;
     return data_ != nullptr;
 }

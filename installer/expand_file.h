@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/file_functions.h"
+#include "platform/large_buffer.h"
 
 namespace carsetta {
 
@@ -36,7 +37,10 @@ public:
     [[nodiscard]] std::size_t Size() const { return size_; }
 
 private:
-    std::unique_ptr<uint8_t[]> data_;
+    struct Free {
+        void operator()(uint8_t* bytes) const { common::FreeLargeBuffer(bytes); }
+    };
+    std::unique_ptr<uint8_t, Free> data_;
     std::size_t size_ = 0;
 };
 
