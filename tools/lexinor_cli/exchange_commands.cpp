@@ -282,9 +282,9 @@ void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& enco
     std::vector<uint32_t> order;
     if (!std::is_sorted(plan.changes.begin(), plan.changes.end(),
                         [](const TextChange& a, const TextChange& b) { return a.row < b.row; })) {
-        order.resize(plan.changes.size());
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            order[k] = static_cast<uint32_t>(k);
+        order.reserve(plan.changes.size());
+        for (std::size_t k = 0; k < plan.changes.size(); ++k) {
+            order.push_back(static_cast<uint32_t>(k));
         }
         std::sort(order.begin(), order.end(), byRow);
     }
