@@ -72,6 +72,8 @@ EOF
 limited 1 big.po "$lexinor" import --format po --partial small.bin big.po
 limited 1 big.txt "$lexinor" import --partial small.bin big.txt
 limited 1 small.bin "$lexinor" import --partial small.bin mid.txt
+limited 1 "standard input" "$lexinor" import --partial small.bin - <big.txt
+limited 1 "standard input" "$lexinor" import --format po --partial small.bin - <big.po
 unchanged small.bin "$sum_small"
 limited 1 big.bin "$lexinor" verify big.bin
 limited 1 big.bin "$lexinor" export big.bin out.txt
@@ -96,6 +98,7 @@ unchanged "$data" "$sum_data"
 unchanged "$data.undo" "$sum_journal"
 truncate -s 80M plain.bin
 limited 1 plain.bin "$carsetta" compress plain.bin packed.jdlz
+limited 1 "standard input" "$carsetta" compress - packed.jdlz <plain.bin
 [ -e packed.jdlz ] && fail "compress under the limit wrote packed.jdlz"
 
 if [ "$failures" -gt 0 ]; then

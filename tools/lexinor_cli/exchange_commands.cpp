@@ -327,11 +327,13 @@ int Import(Session& session, const ImportArguments& a) {
                            ? StreamRead::Read
                            : StreamRead::Failed);
     if (read != StreamRead::Read) {
+        // Standard input that was read without an error but could not be held had no room.
+        const bool noRoom = a.in == "-" ? std::ferror(stdin) == 0
+                                        : status == common::ReadStatus::NoMemory;
         const std::string reason = read == StreamRead::TooLarge ? "2 GB or more"
-                                   : a.in == "-"                ? std::string()
-                                   : status == common::ReadStatus::NoMemory
-                                       ? std::string(common::cli::kTooLargeForMemory)
-                                       : ReadProblem(a.in);
+                                   : noRoom ? std::string(common::cli::kTooLargeForMemory)
+                                   : a.in == "-" ? std::string()
+                                                 : ReadProblem(a.in);
         Complain(FileError(inName, reason, session.UiText("Error_LoadingTextFailed")) +
                  "; nothing was saved");
         return kExitFailed;
