@@ -60,9 +60,9 @@ inline ProgramRun RunCommandLine(std::string command, const std::string& outFile
     command = std::string("\"").append(command).append("\"");
     if (asCharacters) {
         std::wstring wide(command.size() + 1, L'\0');
-        const int length = MultiByteToWideChar(CP_UTF8, 0, command.data(),
-                                               static_cast<int>(command.size()), wide.data(),
-                                               static_cast<int>(wide.size()));
+        const int length =
+            MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()),
+                                wide.data(), static_cast<int>(wide.size()));
         wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
         run.code = _wsystem(wide.c_str());
     } else {

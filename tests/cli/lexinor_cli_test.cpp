@@ -928,7 +928,9 @@ std::string Cp1250(std::string text) {
 // ANSI code page lacks most of these letters.
 TEST_F(LexinorCli, GlobalEncodingConvertsArgumentsAndPrintedTexts) {
     auto pl = Example();
-    pl.texts = {Cp1250("Ustawienia d\xC5\xBAwi\xC4\x99ku"), Cp1250("Zako\xC5\x84" "cz"),
+    pl.texts = {Cp1250("Ustawienia d\xC5\xBAwi\xC4\x99ku"),
+                Cp1250("Zako\xC5\x84"
+                       "cz"),
                 Cp1250("Wyjd\xC5\xBA z gry")};
     auto en = Example();
     en.hashes = {0x1a2b, 0x9f3e0c41, 0x77};
@@ -937,10 +939,16 @@ TEST_F(LexinorCli, GlobalEncodingConvertsArgumentsAndPrintedTexts) {
     const std::string enFile = Write("en.bin", en.Build());
     // A UI text of lang.ini in the code page too.
     std::string pol = "[POL]\r\nRecordsFound=" + Cp1250("Znaleziono wpis\xC3\xB3w:") + "\r\n";
-    pol += "Info_SaveOK=" + Cp1250("Zapisano plik \xC5\x81\xC3\xB3" "d\xC5\xBA") + "\r\n";
+    pol += "Info_SaveOK=" +
+           Cp1250(
+               "Zapisano plik \xC5\x81\xC3\xB3"
+               "d\xC5\xBA") +
+           "\r\n";
     Write("lang.ini", Bytes(pol));
     Configure("POL", "");
-    const std::string po = "msgctxt \"9f3e0c41\"\nmsgid \"Quit\"\nmsgstr \"Zako\xC5\x84" "cz gr\xC4\x99\"\n";
+    const std::string po =
+        "msgctxt \"9f3e0c41\"\nmsgid \"Quit\"\nmsgstr \"Zako\xC5\x84"
+        "cz gr\xC4\x99\"\n";
 
     // Arguments, standard input and outputs in UTF-8; without the option each is the code page
     // form, but a PO input, which is UTF-8 either way and then names its code page itself.
@@ -952,32 +960,66 @@ TEST_F(LexinorCli, GlobalEncodingConvertsArgumentsAndPrintedTexts) {
         std::string out;
         std::string err;  // a part of standard error
     } cases[] = {
-        {{"find", plFile, "d\xC5\xBAwi\xC4\x99k"}, "", false, 0,
-         "Znaleziono wpis\xC3\xB3w: 1\r\n\r\n1\tUstawienia d\xC5\xBAwi\xC4\x99ku\r\n\r\n", ""},
+        {{"find", plFile, "d\xC5\xBAwi\xC4\x99k"},
+         "",
+         false,
+         0,
+         "Znaleziono wpis\xC3\xB3w: 1\r\n\r\n1\tUstawienia d\xC5\xBAwi\xC4\x99ku\r\n\r\n",
+         ""},
         {{"find", "--tsv", plFile, "gry"}, "", false, 0, "3\tff\tWyjd\xC5\xBA z gry\n", ""},
-        {{"diff", "--tsv", plFile, enFile}, "", false, 1,
+        {{"diff", "--tsv", plFile, enFile},
+         "",
+         false,
+         1,
          "changed\t1a2b\t1\t1\tUstawienia d\xC5\xBAwi\xC4\x99ku\tSound settings\n"
-         "changed\t9f3e0c41\t2\t2\tZako\xC5\x84" "cz\tQuit\n"
+         "changed\t9f3e0c41\t2\t2\tZako\xC5\x84"
+         "cz\tQuit\n"
          "added\t77\t\t3\t\tOnline\n"
          "removed\tff\t3\t\tWyjd\xC5\xBA z gry\t\n",
          ""},
-        {{"merge", "--dry-run", plFile, enFile, dir.File("never.bin"), "--report", "-"}, "", false,
+        {{"merge", "--dry-run", plFile, enFile, dir.File("never.bin"), "--report", "-"},
+         "",
+         false,
          0,
          "merged: 2 translated, 1 to translate (1 new), 0 to review, 1 removed (dry run: nothing "
          "written)\n"
-         "kind\tlabel\tupdated_id\ttranslated_id\tupdated_text\ttranslated_text\told_original_text\n"
+         "kind\tlabel\tupdated_id\ttranslated_id\tupdated_text\ttranslated_text\told_original_"
+         "text\n"
          "new\t77\t3\t\tOnline\t\t\n"
          "removed\tff\t\t3\t\tWyjd\xC5\xBA z gry\t\n",
          ""},
-        {{"import", "--dry-run", "--partial", plFile, "-"}, "2\t9f3e0c41\tZako\xC5\x84" "cz gr\xC4\x99\r\n",
-         false, 0, "2\t9f3e0c41\tZako\xC5\x84" "cz\tZako\xC5\x84" "cz gr\xC4\x99\n", ""},
-        {{"import", "--dry-run", "--partial", "--format", "po", plFile, "-"}, po, true, 0,
-         "2\t9f3e0c41\tZako\xC5\x84" "cz\tZako\xC5\x84" "cz gr\xC4\x99\n", ""},
+        {{"import", "--dry-run", "--partial", plFile, "-"},
+         "2\t9f3e0c41\tZako\xC5\x84"
+         "cz gr\xC4\x99\r\n",
+         false,
+         0,
+         "2\t9f3e0c41\tZako\xC5\x84"
+         "cz\tZako\xC5\x84"
+         "cz gr\xC4\x99\n",
+         ""},
+        {{"import", "--dry-run", "--partial", "--format", "po", plFile, "-"},
+         po,
+         true,
+         0,
+         "2\t9f3e0c41\tZako\xC5\x84"
+         "cz\tZako\xC5\x84"
+         "cz gr\xC4\x99\n",
+         ""},
         // A message that quotes a text: an ID of the text file that names no entry.
-        {{"import", plFile, "-"}, "\xC5\x81\xC3\xB3" "d\xC5\xBA\t1a2b\tx\r\n", false, 1, "",
-         "line 1: ID \"\xC5\x81\xC3\xB3" "d\xC5\xBA\" is not an entry's number"},
-        {{"export", plFile, "-"}, "", false, 0,
-         "1\t1a2b\tUstawienia d\xC5\xBAwi\xC4\x99ku\r\n2\t9f3e0c41\tZako\xC5\x84" "cz\r\n"
+        {{"import", plFile, "-"},
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA\t1a2b\tx\r\n",
+         false,
+         1,
+         "",
+         "line 1: ID \"\xC5\x81\xC3\xB3"
+         "d\xC5\xBA\" is not an entry's number"},
+        {{"export", plFile, "-"},
+         "",
+         false,
+         0,
+         "1\t1a2b\tUstawienia d\xC5\xBAwi\xC4\x99ku\r\n2\t9f3e0c41\tZako\xC5\x84"
+         "cz\r\n"
          "3\tff\tWyjd\xC5\xBA z gry\r\n",
          ""},
     };
@@ -1001,9 +1043,9 @@ TEST_F(LexinorCli, GlobalEncodingConvertsArgumentsAndPrintedTexts) {
                         args.insert(args.end(), {"--codepage", "1250"});
                     }
                 }
-                SCOPED_TRACE(c.args[0] + (utf8 ? " utf-8, place " +
-                                                     std::to_string(static_cast<int>(place))
-                                               : std::string(" as is")));
+                SCOPED_TRACE(c.args[0] +
+                             (utf8 ? " utf-8, place " + std::to_string(static_cast<int>(place))
+                                   : std::string(" as is")));
                 const Result r = Run(args, utf8 || c.inIsPo ? c.in : Cp1250(c.in), utf8);
                 EXPECT_EQ(r.code, c.code) << r.err;
                 EXPECT_EQ(r.out, utf8 ? c.out : Cp1250(c.out));
@@ -1017,12 +1059,16 @@ TEST_F(LexinorCli, GlobalEncodingConvertsArgumentsAndPrintedTexts) {
 
     // set stores the code page's bytes, and says so in the UI language, converted.
     Result r = Run({"set", "--encoding", "utf-8", "--codepage", "1250", plFile, "2",
-                    "Zako\xC5\x84" "cz gr\xC4\x99"},
+                    "Zako\xC5\x84"
+                    "cz gr\xC4\x99"},
                    {}, true);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "Zapisano plik \xC5\x81\xC3\xB3" "d\xC5\xBA\n");
+    EXPECT_EQ(r.out,
+              "Zapisano plik \xC5\x81\xC3\xB3"
+              "d\xC5\xBA\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(TextsOf(ReadBytes(plFile))[1], Cp1250("Zako\xC5\x84" "cz gr\xC4\x99"));
+    EXPECT_EQ(TextsOf(ReadBytes(plFile))[1], Cp1250("Zako\xC5\x84"
+                                                    "cz gr\xC4\x99"));
 }
 
 // A text argument the code page cannot hold, or that is not UTF-8, is refused by name and
@@ -1031,7 +1077,9 @@ TEST_F(LexinorCli, GlobalEncodingRefusesATextTheCodePageLacks) {
     const std::vector<uint8_t> original = Example().Build();
     const std::string file = Write("lang.bin", original);
     std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--encoding", "utf-8", "set", file, "1", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+        {{"--encoding", "utf-8", "set", file, "1",
+          "\xC5\x81\xC3\xB3"
+          "d\xC5\xBA"},
          "lexinor-cli: TEXT: U+0141 (\xC5\x81) is not in code page 1252; " + file +
              " was not saved"},
         {{"--encoding", "utf-8", "--codepage", "1250", "find", file, "\xD0\xB6"},
@@ -1055,7 +1103,8 @@ TEST_F(LexinorCli, GlobalEncodingRefusesATextTheCodePageLacks) {
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"--codepage", "1250", "find", file, "x"},
           std::vector<std::string>{"find", file, "x", "--encoding", "utf-16"},
-          std::vector<std::string>{"--encoding", "utf-8", "--codepage", "437", "find", file, "x"}}) {
+          std::vector<std::string>{"--encoding", "utf-8", "--codepage", "437", "find", file,
+                                   "x"}}) {
         EXPECT_EQ(Run(bad).code, 2) << bad[0] << " " << bad[1];
     }
 }

@@ -22,7 +22,8 @@ TEST(Arguments, WideFormsArePairedOnlyWhereTheyLineUpWithArgv) {
         Texts ansi;
         Texts expected;
     } cases[] = {
-        {"every ANSI form is argv's", {"lexinor-cli", "set", "d?wi?k"},
+        {"every ANSI form is argv's",
+         {"lexinor-cli", "set", "d?wi?k"},
          {"C:\\lexinor-cli.exe", "set", "d\xC5\xBAwi\xC4\x99k"}},
         {"split into another count", {"lexinor-cli", "set"}, {}},
         {"split elsewhere", {"lexinor-cli", "set d?wi?k", ""}, {}},

@@ -79,8 +79,7 @@ int Set(Session& session, const std::string& path, const std::string& id, std::s
         return kExitFailed;
     }
     const int row = static_cast<int>(entry - 1);
-    if (const std::string problem = session.TakeArgument("TEXT", text);
-        !problem.empty()) {
+    if (const std::string problem = session.TakeArgument("TEXT", text); !problem.empty()) {
         Complain(problem + "; " + path + " was not saved");
         return kExitFailed;
     }
@@ -101,8 +100,7 @@ int Find(Session& session, const std::string& path, std::string query, bool tsv)
     if (!session.Open(path)) {
         return kExitFailed;
     }
-    if (const std::string problem = session.TakeArgument("QUERY", query);
-        !problem.empty()) {
+    if (const std::string problem = session.TakeArgument("QUERY", query); !problem.empty()) {
         Complain(problem);
         return kExitFailed;
     }

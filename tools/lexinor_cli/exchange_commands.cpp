@@ -455,10 +455,10 @@ int Verify(Session& session, const std::string& path) {
     return kExitOk;
 }
 
-}  // namespace
-
 constexpr const char* kTextFileEncodingHelp =
     "utf-8: the text file is UTF-8, converted from or to the code page";
+
+}  // namespace
 
 void AddExchangeCommands(CLI::App& app, CliContext& context) {
     const auto exportArgs = std::make_shared<ExportArguments>();

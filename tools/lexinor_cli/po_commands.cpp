@@ -347,8 +347,7 @@ int ImportPo(Session& session, const std::string& file, const std::string& in,
         Complain(inName + ": no message for ID " + list.GetCellText(kColumnId, row) + " (" +
                  ForTerminal(session.encoding(),
                              EscapeTsvField(Quoted(list.GetCellText(kColumnLabel, row)))) +
-                 "), and " +
-                 std::to_string(plan.entriesWithoutMessage - 1) +
+                 "), and " + std::to_string(plan.entriesWithoutMessage - 1) +
                  " more entries; --partial accepts that; nothing saved");
         return kExitFailed;
     }

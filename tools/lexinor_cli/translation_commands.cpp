@@ -181,9 +181,9 @@ std::string ReportOf(const MergeResult& merged, OpenedFile& t, OpenedFile& u, Op
                                                            : "removed";
         const std::string label =
             row.indexUpdated != kNoEntry ? u.Label(row.indexUpdated) : t.Label(row.indexTranslated);
-        report += Join({kind, u.Field(label), u.Id(row.indexUpdated),
-                        t.Id(row.indexTranslated), u.Text(row.indexUpdated),
-                        t.Text(row.indexTranslated), base ? base->Text(row.indexBase) : ""});
+        report += Join({kind, u.Field(label), u.Id(row.indexUpdated), t.Id(row.indexTranslated),
+                        u.Text(row.indexUpdated), t.Text(row.indexTranslated),
+                        base ? base->Text(row.indexBase) : ""});
     }
     return report;
 }
