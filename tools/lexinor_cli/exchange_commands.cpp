@@ -289,8 +289,7 @@ void PrintChanges(Session& session, const ImportPlan& plan, const Encoding& enco
         std::sort(order.begin(), order.end(), byRow);
     }
     const auto show = [&](std::string_view text) {
-        const std::string escaped = EscapeTsvField(text);
-        return ForTerminal(encoding, escaped);
+        return ForTerminal(encoding, EscapeTsvField(text));
     };
     // Written as it goes, so the listing is never held whole.
     StdoutSink out;

@@ -40,10 +40,11 @@ void AddEncodingOptions(CLI::App* command, Encoding& encoding, const std::string
         ->needs(name);
 }
 
-std::string ForTerminal(const Encoding& encoding, std::string_view text) {
+std::string ForTerminal(const Encoding& encoding, std::string whole) {
     if (!encoding.Utf8()) {
-        return std::string(text);
+        return whole;
     }
+    std::string_view text = whole;
     const unsigned codePage = encoding.CodePage();
     std::string out;
     std::string part;

@@ -11,7 +11,8 @@ namespace lexinor::cli {
 
 // A code-page text as the terminal is to see it: in UTF-8 under a UTF-8 encoding, with a byte
 // the code page leaves undefined shown as \xNN; as it is otherwise.
-[[nodiscard]] std::string ForTerminal(const Encoding& encoding, std::string_view text);
+// Taken by value: without the option the text is handed back as it is, not copied.
+[[nodiscard]] std::string ForTerminal(const Encoding& encoding, std::string text);
 
 // The text argument named what (TEXT, QUERY) in the file's code page: converted from UTF-8
 // under a UTF-8 encoding, else taken as given, with a warning when it reads as UTF-8. Returns
