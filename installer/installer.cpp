@@ -206,6 +206,7 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     found.presentRead = installed != InstallResult::SlotNotInData;
     if (installed == InstallResult::Installed) {
         const common::ReplaceResult written = ReplaceFileContents(dataPath, data);
+        found.dataWrite = written;
         if (!written.ok()) {
             // No note of an install that did not happen: the journal goes back to what it was.
             if (journalWritten) {

@@ -335,6 +335,15 @@ if [ ${#runner[@]} -eq 0 ]; then
     contains "$err" "error code: 0x6"
     case "$err" in *"another car"* | *"does not lie within"*) fail "explained 0x6 as a wrong car" ;; esac
     [ "$(snap t9)" = "$before" ] || fail "install with no room for the data changed the folder"
+    contains "$err" "carsetta-cli: t9/GLOBAL/GlobalB.lzc: File too large"
+    # The same for expanded data: the system's reason alone.
+    fresh t10 expanded
+    before=$(snap t10)
+    (trap '' XFSZ; ulimit -f 1000; exec "$cli" install t10 t10.u1car) >stdout.txt 2>stderr.txt
+    [ $? -eq 1 ] || fail "install of expanded data with no room did not fail"
+    err=$(cat stderr.txt)
+    [ "$err" = "carsetta-cli: t10/GLOBAL/GlobalB.lzc: File too large" ] || fail "no room: $err"
+    [ "$(snap t10)" = "$before" ] || fail "install with no room for the data changed the folder"
     # Another run holds the file: expand waits, then stops and leaves it as it was.
     cp other.jdlz held.lzc
     flock held.lzc.lock sleep 8 &

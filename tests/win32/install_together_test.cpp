@@ -168,8 +168,9 @@ TEST(InstallTogetherAcrossProcesses, ARunHeldPastTheWaitStopsWithItsMessageChang
     EXPECT_GE(std::chrono::steady_clock::now() - start, common::kUpdateLockWait);
     EXPECT_EQ(test::ReadBytes(g.data), g.image) << "the second changed the data";
     const std::string said = TextOf(test::ReadBytes(g.dir.File("second.txt")));
-    EXPECT_NE(said.find("ERROR: File is in use: " + g.data), std::string::npos) << said;
-    EXPECT_NE(said.find("Another installation or restore is changing it."), std::string::npos)
+    EXPECT_NE(said.find("carsetta-cli: " + g.data + ": another run is changing it; waited 5 "
+                        "seconds, changed nothing"),
+              std::string::npos)
         << said;
 
     // The first then writes what it read, and only its own slot is in the journal.

@@ -119,12 +119,21 @@ int Install(const InstallArgs& a) {
     if (report.lockRefused) {
         return Failed(LockProblem(report.lockStatus, report.lockError, report.lockPath, dataPath));
     }
+    const std::string writeProblem =
+        dataPath + ": " + common::cli::ReplaceFailureText(report.dataWrite);
+    if (report.result == InstallResult::WriteFailed) {
+        return Failed(writeProblem);
+    }
     outcome.Print(done);
     if (done) {
         return kExitOk;
     }
     if (report.dataTooLarge) {
         return Failed(common::cli::TooLargeForMemory(DataPathIn(a.gameDir)));
+    }
+    // The expansion that could not be written is shown by its result code; then why.
+    if (!report.dataWrite.ok()) {
+        return Failed(writeProblem);
     }
     // After the message Carsetta shows, what it does not say: which car the file is for.
     // Only data read expanded were compared: after a failed expansion the slot was never seen.
