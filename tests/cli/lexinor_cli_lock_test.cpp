@@ -178,9 +178,11 @@ TEST_F(LexinorCliLock, ARunHeldPastTheWaitStopsNamingTheFileAndChangesNothing) {
         {"import", "--format", "po", file, poFile},
         {"merge", file, updated, file},
     };
-    constexpr int kHoldMs = 9000;
+    // Long enough that each waiter gives up while the holder still holds the file, even where
+    // a program takes seconds to start.
+    constexpr int kHoldMs = 12000;
     static_assert(std::chrono::milliseconds(kHoldMs) >
-                  common::kUpdateLockWait + std::chrono::seconds(2));
+                  common::kUpdateLockWait + std::chrono::seconds(5));
     Outcome firstRun;
     std::thread holder([&] { firstRun = Run({"set", file, "1", "One"}, "first", kHoldMs); });
     ASSERT_TRUE(LockHeldElsewhere(file)) << "the first run never held the file";
