@@ -407,12 +407,18 @@ TEST_F(LexinorCli, MessagesQuoteOnlyAPrefixOfALongText) {
     struct Case {
         std::vector<std::string> args;
         bool quotes;  // the message quotes the long text
+        int code = 1;
     };
+    // A command line holds far less than a file: 1000 bytes.
+    const std::string longArg = longText.substr(0, 1000);
     std::vector<Case> cases = {
         {{"import", file, text}, true},
         {{"import", "--format", "po", file, po}, true},
-        // A command line holds far less than a file: 1000 bytes.
-        {{"set", file, longText.substr(0, 1000), "x"}, true},
+        {{"set", file, longArg, "x"}, true},
+        // Usage errors: the tool's own words, and the parser's.
+        {{longArg, file}, true, 2},
+        {{"info", file, longArg}, true, 2},
+        {{"--encoding", longArg, "info", file}, true, 2},
     };
     for (std::size_t k = 0; k < std::size(poErrors); ++k) {
         const std::string name = "error" + std::to_string(k) + ".po";
@@ -422,7 +428,7 @@ TEST_F(LexinorCli, MessagesQuoteOnlyAPrefixOfALongText) {
     for (const Case& c : cases) {
         const Result r = Run(c.args);
         const std::string& last = c.args.back();
-        EXPECT_EQ(r.code, 1) << last;
+        EXPECT_EQ(r.code, c.code) << last;
         if (c.quotes) {
             EXPECT_NE(r.err.find(std::string(64, 'y') + "..."), std::string::npos)
                 << last << ": " << r.err.substr(0, 400);

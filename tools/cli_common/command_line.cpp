@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/quoted_text.h"
+
 namespace common::cli {
 namespace {
 
@@ -68,7 +70,22 @@ bool LooksLikeOption(const std::string& arg) {
 }
 
 std::string Quote(const std::string& text) {
-    return "'" + text + "'";
+    return "'" + common::Quoted(text) + "'";
+}
+
+// The parser's own message with every long argument in it cut as a message quotes text.
+std::string WithArgumentsCut(std::string message, const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg.size() <= common::kQuotedLength) {
+            continue;
+        }
+        const std::string cut = common::Quoted(arg);
+        for (std::size_t at = message.find(arg); at != std::string::npos;
+             at = message.find(arg, at + cut.size())) {
+            message.replace(at, arg.size(), cut);
+        }
+    }
+    return message;
 }
 
 }  // namespace
@@ -143,7 +160,7 @@ UsageError DescribeUsageError(const CLI::App& app, const CLI::ParseError& error,
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     const std::vector<CLI::App*> chosen = app.get_subcommands();
     const CLI::App* command = chosen.empty() ? &app : chosen.front();
-    UsageError report{error.what(), {}};
+    UsageError report{WithArgumentsCut(error.what(), args), {}};
     if (dynamic_cast<const UnknownCommandError*>(&error) != nullptr) {
         command = &app;
     } else {
