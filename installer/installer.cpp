@@ -138,6 +138,7 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     };
 
     if (!CanOpenForWriting(dataPath)) {
+        found.dataNotWritable = true;
         messages.ShowMessage("ERROR: Failed to open file: " + dataPath);
         return false;
     }

@@ -363,6 +363,7 @@ if [ ${#runner[@]} -eq 0 ]; then
     [ "$(id -u)" -eq 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     # refused_install DATA_MODE GLOBAL_MODE EXPECTED_ERROR (GLOBAL 777: a lock file can be made)
     refused_install() {
+        rm -f "$ro/game/GLOBAL/GlobalB.lzc.lock"
         chmod "$1" "$ro/game/GLOBAL/GlobalB.lzc" && chmod "$2" "$ro/game/GLOBAL"
         (cd "$ro" && "${as[@]}" ./cli install game car.u1car) >stdout.txt 2>stderr.txt
         rc=$?

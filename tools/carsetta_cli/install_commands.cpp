@@ -98,26 +98,33 @@ int Install(const InstallArgs& a) {
     if (!FindGameData(a.gameDir, dataPath)) {
         return kExitFailed;
     }
-    // A data file that cannot be written stops the install before the car file is read, as in
-    // Carsetta; here with the system's reason.
-    if (const int problem = common::QueryWriteProblem(dataPath); problem != 0) {
-        return Failed(dataPath + ": " + common::SystemErrorText(problem));
-    }
-    // A journal that stops the install is named with its problem before anything is read.
-    UndoJournal journal;
-    bool journalThere = false;
-    if (!LoadJournal(UndoJournalPath(dataPath), journal, journalThere)) {
-        return kExitFailed;
-    }
     OutcomeLines outcome;
     uint32_t slot = 0;
+    bool journalRefused = false;
     const CarReader readCar = [&](CarRecord& record) {
-        return ReadCarFile(a.carFile, record, slot);
+        const uint32_t offset = ReadCarFile(a.carFile, record, slot);
+        // A journal that would stop the install is named with its problem before the slot is
+        // read; nothing is written but what a refusal writes.
+        UndoJournal journal;
+        bool journalThere = false;
+        if (offset != 0 && !LoadJournal(UndoJournalPath(dataPath), journal, journalThere)) {
+            journalRefused = true;
+            return uint32_t{0};
+        }
+        return offset;
     };
     InstallReport report;
     const bool done = InstallIntoFolder(a.gameDir + kPathSeparator, readCar, outcome, &report);
     if (report.lockRefused) {
         return Failed(LockProblem(report.lockStatus, report.lockError, report.lockPath, dataPath));
+    }
+    if (report.dataNotWritable) {
+        const int problem = common::QueryWriteProblem(dataPath);
+        return Failed(dataPath + ": " +
+                      (problem != 0 ? common::SystemErrorText(problem) : "cannot be written"));
+    }
+    if (journalRefused) {
+        return kExitFailed;
     }
     const std::string writeProblem =
         dataPath + ": " + common::cli::ReplaceFailureText(report.dataWrite);
