@@ -191,7 +191,7 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
             case JournalNote::Unchanged:
                 return true;
             case JournalNote::Noted:
-                if (SaveUndoJournal(journalPath, journal)) {
+                if (SaveUndoJournal(journalPath, journal, &found.journalWrite)) {
                     journalWritten = true;
                     return true;
                 }

@@ -52,6 +52,8 @@ struct InstallReport {
     bool dataNotWritable = false;  // the data file could not be opened for writing
     // The replace of the data file, once tried; a failed one left the data as they were.
     common::ReplaceResult dataWrite;
+    // The replace of the undo journal, once tried; a failed one stopped the install.
+    common::ReplaceResult journalWrite;
     // What the expansion of the data gave: NotJdlz when they were expanded already.
     ExpandFileResult expansion = ExpandFileResult::NotJdlz;
 };

@@ -189,9 +189,14 @@ JournalNote NoteInstall(UndoJournal& journal, uint32_t slot, const CarRecord& pr
     return JournalNote::Noted;
 }
 
-bool SaveUndoJournal(const std::string& path, const UndoJournal& journal) {
+bool SaveUndoJournal(const std::string& path, const UndoJournal& journal,
+                     common::ReplaceResult* written) {
     const std::vector<uint8_t> bytes = EncodeUndoJournal(journal);
-    return ReplaceFileContents(path, bytes).ok();
+    const common::ReplaceResult result = ReplaceFileContents(path, bytes);
+    if (written != nullptr) {
+        *written = result;
+    }
+    return result.ok();
 }
 
 }  // namespace carsetta

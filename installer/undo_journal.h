@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "installer/car_config.h"
+#include "platform/file_functions.h"
 
 namespace carsetta {
 
@@ -62,7 +63,9 @@ enum class JournalNote {
                                       const CarRecord& record);
 
 // Writes the whole journal the safe way; true once it is on disk.
-[[nodiscard]] bool SaveUndoJournal(const std::string& path, const UndoJournal& journal);
+// written, when given, receives the replace's outcome, so that a caller can name the reason.
+[[nodiscard]] bool SaveUndoJournal(const std::string& path, const UndoJournal& journal,
+                                   common::ReplaceResult* written = nullptr);
 
 // CRC-32 as in zlib and PNG (reflected polynomial 0xEDB88320).
 [[nodiscard]] uint32_t Crc32(std::span<const uint8_t> bytes);

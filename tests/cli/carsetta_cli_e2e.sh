@@ -344,6 +344,15 @@ if [ ${#runner[@]} -eq 0 ]; then
     err=$(cat stderr.txt)
     [ "$err" = "carsetta-cli: t10/GLOBAL/GlobalB.lzc: File too large" ] || fail "no room: $err"
     [ "$(snap t10)" = "$before" ] || fail "install with no room for the data changed the folder"
+    # No room for the journal, written before the slot changes: the journal's reason.
+    fresh t11 expanded
+    before=$(snap t11)
+    (trap '' XFSZ; ulimit -f 4; exec "$cli" install t11 t11.u1car) >stdout.txt 2>stderr.txt
+    [ $? -eq 1 ] || fail "install with no room for the journal did not fail"
+    err=$(cat stderr.txt)
+    [ "$err" = "carsetta-cli: t11/GLOBAL/GlobalB.lzc.undo: File too large" ] ||
+        fail "no room for the journal: $err"
+    [ "$(snap t11)" = "$before" ] || fail "install with no room for the journal changed the folder"
     # Another run holds the file: expand waits, then stops and leaves it as it was.
     cp other.jdlz held.lzc
     flock held.lzc.lock sleep 8 &

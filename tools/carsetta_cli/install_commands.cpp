@@ -126,6 +126,11 @@ int Install(const InstallArgs& a) {
     if (journalRefused) {
         return kExitFailed;
     }
+    // A journal that could not be written stopped the install: the system's reason.
+    if (report.result == InstallResult::Stopped && !report.journalWrite.ok()) {
+        return Failed(UndoJournalPath(dataPath) + ": " +
+                      common::cli::ReplaceFailureText(report.journalWrite));
+    }
     const std::string writeProblem =
         dataPath + ": " + common::cli::ReplaceFailureText(report.dataWrite);
     if (report.result == InstallResult::WriteFailed) {
