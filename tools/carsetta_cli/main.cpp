@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,16 +32,9 @@ int main(int argc, char** argv) {
     AddCommands(app, exitCode);
     common::cli::AddHelpCommand(app);
     try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-            // --help, --version or help.
-            return app.exit(e);
+        if (const std::optional<int> ended = common::cli::ParseCommandLine(app, argc, argv)) {
+            return *ended;
         }
-        const common::cli::UsageError error = common::cli::DescribeUsageError(app, e, argc, argv);
-        Complain(error.reason);
-        std::fputs(error.usage.c_str(), stderr);
-        return kExitUsage;
     } catch (const std::exception& e) {
         Complain(e.what());
         return kExitFailed;

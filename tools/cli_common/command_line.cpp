@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "platform/quoted_text.h"
+#include "tools/cli_common/exit_codes.h"
+#include "tools/cli_common/output.h"
 
 namespace common::cli {
 namespace {
@@ -207,6 +209,21 @@ UsageError DescribeUsageError(const CLI::App& app, const CLI::ParseError& error,
                        name + " --help for its arguments and options.\n";
     }
     return report;
+}
+
+std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            return app.exit(e);
+        }
+        const UsageError error = DescribeUsageError(app, e, argc, argv);
+        Complain(error.reason);
+        static_cast<void>(WriteOut(stderr, error.usage));
+        return kExitUsage;
+    }
+    return std::nullopt;
 }
 
 }  // namespace common::cli

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,10 @@ struct UsageError {
 };
 [[nodiscard]] UsageError DescribeUsageError(const CLI::App& app, const CLI::ParseError& error,
                                             int argc, const char* const* argv);
+
+// Parses the command line, which runs the command chosen. The exit code when the parse itself
+// ended the run: 0 after --help, --version or help, the usage code after a usage error, told
+// on standard error with the usage of the command at fault.
+[[nodiscard]] std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv);
 
 }  // namespace common::cli

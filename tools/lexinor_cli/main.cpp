@@ -4,6 +4,7 @@
 #include <clocale>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,17 +51,8 @@ int Run(int argc, char** argv) {
     AddTranslationCommands(app, context);
     common::cli::AddHelpCommand(app);
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-            // --help or --version.
-            return app.exit(e);
-        }
-        const common::cli::UsageError error = common::cli::DescribeUsageError(app, e, argc, argv);
-        Complain(error.reason);
-        static_cast<void>(WriteOut(stderr, error.usage));
-        return kExitUsage;
+    if (const std::optional<int> ended = common::cli::ParseCommandLine(app, argc, argv)) {
+        return *ended;
     }
     return context.exitCode;
 }
