@@ -8,20 +8,7 @@ set -u
 lexinor_session lexinor_e2e "${1:-}"
 edited="Quick Race (edited)"
 
-# The window without a window manager: X window = menu bar and client area. The edit box and
-# the Apply button sit at fixed distances from the client's bottom right corner.
-eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove $((X + 400)) $((Y + 250)) click 1   # focus the list
-sleep 0.3
-xdotool key Home Down Return   # activate row 2
-sleep 0.5
-xdotool mousemove $((X + 300)) $((Y + HEIGHT - 86)) click 1   # the edit box
-sleep 0.3
-xdotool key ctrl+End shift+ctrl+Home
-xdotool type --delay 10 "$edited"
-sleep 0.3
-xdotool mousemove $((X + WIDTH - 50)) $((Y + HEIGHT - 37)) click 1   # Apply
-sleep 0.5
+edit_second_row "$edited"
 import -window root "$shots/lexinor-main.png" || fail "no screenshot"
 
 save_and_exit_lexinor

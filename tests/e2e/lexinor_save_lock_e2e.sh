@@ -27,18 +27,7 @@ sys.exit(1)
 PY
 }
 
-eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove $((X + 400)) $((Y + 250)) click 1   # focus the list
-sleep 0.3
-xdotool key Home Down Return   # activate row 2
-sleep 0.5
-xdotool mousemove $((X + 300)) $((Y + HEIGHT - 86)) click 1   # the edit box
-sleep 0.3
-xdotool key ctrl+End shift+ctrl+Home
-xdotool type --delay 10 "$edited"
-sleep 0.3
-xdotool mousemove $((X + WIDTH - 50)) $((Y + HEIGHT - 37)) click 1   # Apply
-sleep 0.5
+edit_second_row "$edited"
 
 cp "$build/tools/lexinor_cli/lexinor-cli.exe" "$work/"
 LEXINOR_TEST_PAUSE_BEFORE_SAVE_MS=14000 wine "$work/lexinor-cli.exe" set "$(winpath "$file")" 1 \

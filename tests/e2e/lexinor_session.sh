@@ -1,7 +1,8 @@
 # Sourced by Lexinor's end-to-end scripts: a work folder with Lexinor.exe and a 40-entry demo
 # file, the program started under the harness's Wine and Xvfb, the file opened through the real
-# open dialog; and the File > Save, File > Exit ending they share.
+# open dialog; the edit of a row's text and the File > Save, File > Exit ending they share.
 #   lexinor_session NAME BUILD_DIR   sets build, src, work, shots, file, main and wine_pid
+#   edit_second_row TEXT             row 2's text replaced by TEXT and applied
 #   (LEXINOR_WINE_ROOT: the Wine fixture's root, with its Xvfb)
 
 lexinor_session() {
@@ -49,6 +50,25 @@ fail() {
     import -window root "$shots/${session_name//_/-}-failure.png" 2>/dev/null
     [ -n "$wine_pid" ] && kill "$wine_pid" 2>/dev/null
     exit 1
+}
+
+# Activates row 2, replaces its text in the edit box with $1 and clicks Apply. The window has no
+# window manager: X window = menu bar and client area. The edit box and the Apply button sit at
+# fixed distances from the client's bottom right corner.
+edit_second_row() {
+    local WINDOW X Y WIDTH HEIGHT SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove $((X + 400)) $((Y + 250)) click 1   # focus the list
+    sleep 0.3
+    xdotool key Home Down Return   # activate row 2
+    sleep 0.5
+    xdotool mousemove $((X + 300)) $((Y + HEIGHT - 86)) click 1   # the edit box
+    sleep 0.3
+    xdotool key ctrl+End shift+ctrl+Home
+    xdotool type --delay 10 "$1"
+    sleep 0.3
+    xdotool mousemove $((X + WIDTH - 50)) $((Y + HEIGHT - 37)) click 1   # Apply
+    sleep 0.5
 }
 
 # File > Save, then File > Exit: the program must end, with exit code 0.
