@@ -13,29 +13,15 @@
 #include <algorithm>
 #include <exception>
 #include <istream>
-#include <optional>
 #include <vector>
 
 #include "core/byte_order.h"
 #include "installer/jdlz.h"
-#include "platform/file_functions.h"
 
 using common::ByteReader;
 
-using common::FileDialogs;
-using common::FileFilter;
-using common::FileHead;
-using common::kMaxWholeFileSize;
-using common::kOfnExplorer;
-using common::kOfnFileMustExist;
-using common::Messages;
-using common::ReadFileBytes;
-using common::ReadFileHead;
-
 namespace carsetta {
 namespace {
-
-constexpr std::array<uint8_t, 4> kCarConfigMagic = {'C', 'F', 'G', '1'};
 
 bool SameText(const CarRecord& a, const CarRecord& b, std::size_t offset) {
     return a.Text(offset) == b.Text(offset);
@@ -91,64 +77,6 @@ CarConfigStatus DecodeCarConfig(std::span<const uint8_t> file, CarConfigHeader& 
         return CarConfigStatus::CannotProcess;
     }
     return CarConfigStatus::Decoded;
-}
-
-uint32_t ReadCarConfig(FileDialogs& dialogs, Messages& messages, CarRecord& record) {
-    const std::string path =
-        dialogs.ChooseOpenFile(nullptr, FileFilter{"Tarvo:U CarConfig (*.u1car)", "*.u1car"},
-                               "u1car", kOfnExplorer | kOfnFileMustExist, "");
-    if (path.empty()) {
-        return 0;
-    }
-    // Judged by its header before anything of its length is read or allocated.
-    std::array<uint8_t, kCarConfigHeaderSize> head{};
-    const std::optional<FileHead> file = ReadFileHead(path, head);
-    if (!file) {
-        messages.ShowMessage("ERROR: Failed to open file: " + path);
-        return 0;
-    }
-    if (file->headSize < kCarConfigHeaderSize ||
-        !std::equal(kCarConfigMagic.begin(), kCarConfigMagic.end(), head.begin())) {
-        messages.ShowMessage("ERROR: Corrupted file: " + path);
-        return 0;
-    }
-    // Too long to be read whole.
-    if (file->fileSize > kMaxWholeFileSize) {
-        messages.ShowMessage("ERROR: Failed to open file: " + path);
-        return 0;
-    }
-    const auto length = static_cast<int32_t>(file->fileSize);
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(length));
-    } catch (const std::exception&) {
-        messages.ShowMessage("ERROR: Can't process file: " + path + "\r\nProbably corrupted.");
-        return 0;
-    }
-    if (ReadFileBytes(path, bytes.data(), length, 0) != 0) {
-        messages.ShowMessage("ERROR: Failed to open file: " + path);
-        return 0;
-    }
-    return ReadCarConfigBytes(path, bytes, messages, record);
-}
-
-uint32_t ReadCarConfigBytes(const std::string& path, std::span<const uint8_t> file,
-                            Messages& messages, CarRecord& record, uint32_t* slot) {
-    CarConfigHeader header;
-    switch (DecodeCarConfig(file, header, record)) {
-        case CarConfigStatus::Decoded:
-            if (slot != nullptr) {
-                *slot = header.slot;
-            }
-            return CarSlotOffset(header.slot);
-        case CarConfigStatus::Corrupted:
-            messages.ShowMessage("ERROR: Corrupted file: " + path);
-            return 0;
-        case CarConfigStatus::CannotProcess:
-            break;
-    }
-    messages.ShowMessage("ERROR: Can't process file: " + path + "\r\nProbably corrupted.");
-    return 0;
 }
 
 uint32_t CarSlotAt(uint32_t offset) {

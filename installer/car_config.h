@@ -1,6 +1,7 @@
 #pragma once
 // The car configuration file (.u1car) and the installation of its record into the game's
-// expanded global data. The byte layout is written down in car_config.cpp.
+// expanded global data. The byte layout is written down in car_config.cpp. What asks for such a
+// file and shows its faults is the installer's (installer.h).
 
 #include <array>
 #include <cstdint>
@@ -8,9 +9,6 @@
 #include <iosfwd>
 #include <span>
 #include <string>
-
-#include "common/file_dialogs.h"
-#include "common/messages.h"
 
 namespace carsetta {
 
@@ -20,6 +18,7 @@ inline constexpr uint32_t CarTableOffset = 1678864;
 // Stored payload byte = real byte - PayloadShift (mod 256); every writer of .u1car files uses it.
 inline constexpr uint8_t PayloadShift = 0x5C;
 inline constexpr std::size_t kCarConfigHeaderSize = 40;
+inline constexpr std::array<uint8_t, 4> kCarConfigMagic = {'C', 'F', 'G', '1'};
 
 // The texts the installer looks at inside a record.
 inline constexpr std::size_t kCarCodeText = 0;        // shown in parentheses after the name
@@ -55,18 +54,6 @@ enum class CarConfigStatus {
 // that expands to fewer than CarRecordSize bytes leaves the rest zero).
 [[nodiscard]] CarConfigStatus DecodeCarConfig(std::span<const uint8_t> file,
                                               CarConfigHeader& header, CarRecord& record);
-
-// The messages of ReadCarConfig for the whole file read from path: decodes it into record and
-// returns its slot's offset (and the slot itself into slot when given); 0 after a message.
-[[nodiscard]] uint32_t ReadCarConfigBytes(const std::string& path, std::span<const uint8_t> file,
-                                          common::Messages& messages, CarRecord& record,
-                                          uint32_t* slot = nullptr);
-
-// Asks for a .u1car file (no owner window), reads and expands it into record and returns the
-// offset of its slot; 0 when there is nothing to install (cancelled, or rejected after the
-// message was shown).
-[[nodiscard]] uint32_t ReadCarConfig(common::FileDialogs& dialogs, common::Messages& messages,
-                                     CarRecord& record);
 
 enum class InstallResult {
     Installed,

@@ -1,8 +1,12 @@
 #include "installer/installer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <istream>
+#include <optional>
 #include <span>
 #include <streambuf>
 #include <vector>
@@ -15,9 +19,15 @@
 
 using common::CanOpenForWriting;
 using common::FileDialogs;
+using common::FileFilter;
+using common::FileHead;
 using common::kMaxWholeFileSize;
+using common::kOfnExplorer;
+using common::kOfnFileMustExist;
 using common::kPathSeparator;
 using common::Messages;
+using common::ReadFileBytes;
+using common::ReadFileHead;
 using common::ReadWholeFile;
 using common::ReplaceFileContents;
 
@@ -94,6 +104,64 @@ std::string LockProblemMessage(const common::UpdateLock& lock, const std::string
                "\r\nAnother installation or restore is changing it. Try again when it has ended.";
     }
     return "ERROR: Failed to open file: " + dataPath;
+}
+
+uint32_t ReadCarConfig(FileDialogs& dialogs, Messages& messages, CarRecord& record) {
+    const std::string path =
+        dialogs.ChooseOpenFile(nullptr, FileFilter{"Tarvo:U CarConfig (*.u1car)", "*.u1car"},
+                               "u1car", kOfnExplorer | kOfnFileMustExist, "");
+    if (path.empty()) {
+        return 0;
+    }
+    // Judged by its header before anything of its length is read or allocated.
+    std::array<uint8_t, kCarConfigHeaderSize> head{};
+    const std::optional<FileHead> file = ReadFileHead(path, head);
+    if (!file) {
+        messages.ShowMessage("ERROR: Failed to open file: " + path);
+        return 0;
+    }
+    if (file->headSize < kCarConfigHeaderSize ||
+        !std::equal(kCarConfigMagic.begin(), kCarConfigMagic.end(), head.begin())) {
+        messages.ShowMessage("ERROR: Corrupted file: " + path);
+        return 0;
+    }
+    // Too long to be read whole.
+    if (file->fileSize > kMaxWholeFileSize) {
+        messages.ShowMessage("ERROR: Failed to open file: " + path);
+        return 0;
+    }
+    const auto length = static_cast<int32_t>(file->fileSize);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(length));
+    } catch (const std::exception&) {
+        messages.ShowMessage("ERROR: Can't process file: " + path + "\r\nProbably corrupted.");
+        return 0;
+    }
+    if (ReadFileBytes(path, bytes.data(), length, 0) != 0) {
+        messages.ShowMessage("ERROR: Failed to open file: " + path);
+        return 0;
+    }
+    return ReadCarConfigBytes(path, bytes, messages, record);
+}
+
+uint32_t ReadCarConfigBytes(const std::string& path, std::span<const uint8_t> file,
+                            Messages& messages, CarRecord& record, uint32_t* slot) {
+    CarConfigHeader header;
+    switch (DecodeCarConfig(file, header, record)) {
+        case CarConfigStatus::Decoded:
+            if (slot != nullptr) {
+                *slot = header.slot;
+            }
+            return CarSlotOffset(header.slot);
+        case CarConfigStatus::Corrupted:
+            messages.ShowMessage("ERROR: Corrupted file: " + path);
+            return 0;
+        case CarConfigStatus::CannotProcess:
+            break;
+    }
+    messages.ShowMessage("ERROR: Can't process file: " + path + "\r\nProbably corrupted.");
+    return 0;
 }
 
 bool InstallOneCar(FolderDialog& folders, FileDialogs& dialogs, Messages& messages) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "common/file_dialogs.h"
@@ -22,6 +23,18 @@ inline constexpr const char* kGameFolderPrompt = "Select location of Tarvo: Unde
 
 // Lower-case hexadecimal with the prefix 0x; 0 is the single digit 0.
 [[nodiscard]] std::string FormatCode(int value);
+
+// The messages of ReadCarConfig for the whole file read from path: decodes it into record and
+// returns its slot's offset (and the slot itself into slot when given); 0 after a message.
+[[nodiscard]] uint32_t ReadCarConfigBytes(const std::string& path, std::span<const uint8_t> file,
+                                          common::Messages& messages, CarRecord& record,
+                                          uint32_t* slot = nullptr);
+
+// Asks for a .u1car file (no owner window), reads and expands it into record and returns the
+// offset of its slot; 0 when there is nothing to install (cancelled, or rejected after the
+// message was shown).
+[[nodiscard]] uint32_t ReadCarConfig(common::FileDialogs& dialogs, common::Messages& messages,
+                                     CarRecord& record);
 
 // The installer's run: the game folder, its data expanded where needed, the car configuration
 // chosen and installed, each step's message shown. True when the new record was written.

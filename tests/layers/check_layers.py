@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that the source tree keeps its layers: every #include and every CMake link points down
-(platform, core, exchange, the programs' logic, the faces), product code includes and links
-nothing from tests/, platform files are named by concept, and Carsetta's code lives in namespace
+(platform, core, exchange, the programs' logic, the faces; in installer/, Carsetta's data
+formats below its sequence), product code includes and links nothing from tests/, platform files are named by concept, and Carsetta's code lives in namespace
 carsetta. Prints one line per fault, naming the file, and exits 1 when there is any.
 
 usage: check_layers.py [SOURCE_DIR]"""
@@ -38,6 +38,9 @@ ALLOWED = {
     "tools/carsetta_demo": CORE | SEAMS | {"installer", "tools/jdlz", "tools/carsetta_demo"},
     "resources": {"resources"},
 }
+# installer/ holds two layers: Carsetta's data formats (core level) and, in these files, the
+# installer's sequence (programs level). Only the sequence asks the seams or uses the other.
+INSTALLER_SEQUENCE = {"installer", "restore", "folder_dialog"}
 # Carsetta's folders: every namespace they open is carsetta or inside it.
 CARSETTA = {"installer", "installer/win32", "tools/carsetta_cli", "tools/jdlz",
             "tools/carsetta_demo"}
@@ -65,6 +68,12 @@ def folder_group(folder):
     if len(parts) > 1 and parts[1] in ("win32", "posix"):
         return parts[0] + "/" + parts[1]
     return parts[0]
+
+
+def installer_format(path):
+    """Whether path is one of Carsetta's data formats in installer/ (not of its sequence)."""
+    stem = os.path.splitext(os.path.basename(path))[0]
+    return os.path.dirname(path) == "installer" and stem not in INSTALLER_SEQUENCE
 
 
 def sources(root):
@@ -101,6 +110,12 @@ def check_includes(root, path, faults):
         elif product and group in ALLOWED and to not in ALLOWED[group]:
             faults.append(f"{path}:{number}: includes \"{include}\": {group}/ may include only "
                           f"from {', '.join(sorted(ALLOWED[group]))}")
+        elif (installer_format(path) and to not in CORE and
+              not (to == "installer" and installer_format(target))):
+            faults.append(f"{path}:{number}: includes \"{include}\": a data format in "
+                          f"installer/ may include only from {', '.join(sorted(CORE))} and the "
+                          "other formats; the seams are for the installer's sequence "
+                          f"({', '.join(sorted(INSTALLER_SEQUENCE))})")
     if group in CARSETTA:
         for number, line in enumerate(lines, 1):
             m = NAMESPACE.match(line)

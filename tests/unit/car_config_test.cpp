@@ -6,6 +6,7 @@
 #include <streambuf>
 
 #include "tests/support/scripted_dialogs.h"
+#include "installer/installer.h"
 #include "installer/jdlz.h"
 #include "tests/unit/installer_fixture.h"
 #include "tests/unit/large_file.h"
