@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -299,6 +300,32 @@ void Win32EntryList::SetCellText(const std::string& text, int column, int row) {
     rows_.SetCell(column, row, AsSetIntoControl(text));
     if (redrawOn_) {
         SendMessageA(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), row);
+    }
+}
+
+// In one move through the rows, as labels and imports set a text for most rows: one by one,
+// each would leave the row's old bytes behind.
+void Win32EntryList::SetCellTexts(int column, std::span<const CellText> cells) {
+    const bool anyZero = std::any_of(cells.begin(), cells.end(), [](const CellText& cell) {
+        return cell.Text().find('\0') != std::string_view::npos;
+    });
+    if (anyZero) {
+        std::vector<CellText> cut;
+        cut.reserve(cells.size());
+        for (const CellText& cell : cells) {
+            const std::string_view text = cell.Text();
+            cut.emplace_back(cell.row, text.substr(0, text.find('\0')));
+        }
+        rows_.SetCells(column, cut);
+    } else {
+        rows_.SetCells(column, cells);
+    }
+    if (redrawOn_) {
+        for (const CellText& cell : cells) {
+            if (rows_.Has(column, cell.row)) {
+                SendMessageA(list_, LVM_REDRAWITEMS, static_cast<WPARAM>(cell.row), cell.row);
+            }
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <span>
 #include <string>
 
 #include "editor/entry_list.h"
@@ -40,6 +41,7 @@ public:
 
     void InsertRow(const std::string& text, int position) override;
     void SetCellText(const std::string& text, int column, int row) override;
+    void SetCellTexts(int column, std::span<const CellText> cells) override;
     [[nodiscard]] std::string GetCellText(int column, int row) const override;
     [[nodiscard]] int GetRowCount() const override;
     [[nodiscard]] int GetSelectionMark() const override;

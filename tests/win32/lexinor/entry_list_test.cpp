@@ -112,6 +112,50 @@ TEST_F(Win32EntryListTest, CellsThatDoNotExistReadEmptyAndDoNotChange) {
     EXPECT_EQ(list_.GetRowCount(), 0);
 }
 
+// Cells set at once end as the same cells set one by one: a later text over an earlier one,
+// rows that do not exist left alone, each text up to its first zero byte; for a few cells and
+// for a text in most rows, which the rows take in one move.
+TEST_F(Win32EntryListTest, CellsSetAtOnceEndAsSetOneByOne) {
+    constexpr int kRows = 40;
+    const std::string cut("cut\0here", 8);
+    std::vector<std::string> texts;
+    for (int r = 0; r < kRows; ++r) {
+        texts.push_back(std::to_string(r) + std::string(static_cast<std::size_t>(r), 'x'));
+    }
+    std::vector<CellText> most;
+    for (int r = kRows - 1; r >= 0; --r) {
+        most.emplace_back(r, texts[static_cast<std::size_t>(r)]);
+    }
+    most.emplace_back(5, cut);
+    most.emplace_back(7, "given twice");
+    most.emplace_back(kRows, "no such row");
+    most.emplace_back(-1, "no such row");
+    const std::vector<CellText> few = {{5, cut}, {kRows, "no such row"}, {2, "two"}};
+
+    const auto fill = [&] {
+        list_.DeleteAllRows();
+        for (int r = 0; r < kRows; ++r) {
+            AddRow(std::to_string(r), std::to_string(r) + "h", std::to_string(r) + " old");
+        }
+    };
+    const std::vector<CellText>* const cellSets[] = {&few, &most};
+    for (const std::vector<CellText>* cells : cellSets) {
+        fill();
+        for (const CellText& cell : *cells) {
+            list_.SetCellText(std::string(cell.Text()), kColumnValue, cell.row);
+        }
+        const std::vector<std::string> expected = Column(kColumnValue);
+        const std::vector<std::string> labels = Column(kColumnLabel);
+        ASSERT_EQ(expected[5], "cut");
+
+        fill();
+        list_.SetCellTexts(kColumnValue, *cells);
+        EXPECT_EQ(list_.GetRowCount(), kRows);
+        EXPECT_EQ(Column(kColumnValue), expected) << cells->size() << " cells";
+        EXPECT_EQ(Column(kColumnLabel), labels) << cells->size() << " cells";
+    }
+}
+
 TEST_F(Win32EntryListTest, AutoSizeFitsColumnsOnlyWhenThereAreRows) {
     list_.AutoSizeColumns();
     EXPECT_EQ(ColumnWidth(2), 100);
@@ -188,7 +232,7 @@ TEST_F(Win32EntryListTest, TextSortComparesBytesUnsigned) {
     EXPECT_EQ(Column(kColumnId), (std::vector<std::string>{"3", "2", "1"}));
 }
 
-// The table model that the native tests and the command-line tools use must order rows as the
+// The table model that the native tests use must order rows as the
 // real list does. Every compared key is distinct, so no order is left to the platform.
 TEST_F(Win32EntryListTest, SortsLikeTheTableModel) {
     struct RowTexts {
