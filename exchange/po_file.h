@@ -56,12 +56,8 @@ public:
     // expectedSize: what the file will about take, so that it grows at most once or twice.
     PoWriter(const PoHeaderFields& header, std::size_t expectedSize);
     void Add(const PoOutMessage& message);
-    [[nodiscard]] std::size_t Size() const { return out_.size(); }
-    void Reserve(std::size_t bytes) { out_.reserve(bytes); }
-    // The file; the writer is empty afterwards.
-    [[nodiscard]] std::string Take() { return std::move(out_); }
-    // What was added since the last ClearPending, for callers that write as they go; clearing
-    // keeps the room for the next messages.
+    // What was added since the last ClearPending (the header first): the caller writes it as it
+    // goes; clearing keeps the room for the next messages.
     [[nodiscard]] std::string_view Pending() const { return out_; }
     void ClearPending() { out_.clear(); }
 

@@ -15,7 +15,7 @@ std::string WritePoFile(const PoHeaderFields& header, std::span<const PoOutMessa
     for (const PoOutMessage& m : messages) {
         writer.Add(m);
     }
-    return writer.Take();
+    return std::string(writer.Pending());
 }
 
 PoFileRead ReadPoFile(std::span<const uint8_t> bytes) {
