@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -236,25 +238,81 @@ TEST_F(LexinorCliLock, AFileThatCannotBeOpenedGetsNoLockFile) {
     EXPECT_FALSE(test::Exists(dir.File("new.bin.lock")));
 }
 
-#ifndef _WIN32
+// A run that holds the file for a minute, ended from outside as a kill or Task Manager ends a
+// program: nothing of it runs on, so the system drops what it held.
+class KilledRun {
+public:
+    KilledRun(const std::string& program, const std::vector<std::string>& args) {
+#ifdef _WIN32
+        std::string line = ShellQuoted(program);
+        for (const auto& arg : args) {
+            line.append(" ").append(ShellQuoted(arg));
+        }
+        SetEnvironmentVariableA(kPause, "60000");
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        started_ = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                  nullptr, &startup, &info_) != FALSE;
+        SetEnvironmentVariableA(kPause, nullptr);
+#else
+        child_ = fork();
+        if (child_ == 0) {
+            setenv(kPause, "60000", 1);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& arg : args) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
+            _exit(127);
+        }
+        started_ = child_ > 0;
+#endif
+    }
+    ~KilledRun() { static_cast<void>(Kill()); }
+    KilledRun(const KilledRun&) = delete;
+    KilledRun& operator=(const KilledRun&) = delete;
+
+    [[nodiscard]] bool started() const { return started_; }
+    // Kills it and waits for its end; true when it ended by the kill.
+    bool Kill() {
+        if (!started_) {
+            return false;
+        }
+        started_ = false;
+#ifdef _WIN32
+        constexpr UINT kKilled = 99;
+        DWORD code = 0;
+        const bool ended = TerminateProcess(info_.hProcess, kKilled) != FALSE &&
+                           WaitForSingleObject(info_.hProcess, 10000) == WAIT_OBJECT_0 &&
+                           GetExitCodeProcess(info_.hProcess, &code) != FALSE && code == kKilled;
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+        return ended;
+#else
+        kill(child_, SIGKILL);
+        int status = 0;
+        return waitpid(child_, &status, 0) == child_ && WIFSIGNALED(status);
+#endif
+    }
+
+private:
+    bool started_ = false;
+#ifdef _WIN32
+    PROCESS_INFORMATION info_{};
+#else
+    pid_t child_ = -1;
+#endif
+};
+
 // A run killed while it holds the file leaves no lock behind: the next one goes at once.
 TEST_F(LexinorCliLock, ARunKilledWhileHoldingTheFileLeavesNoLock) {
     const std::string file = PutLanguageFile("lang.bin");
-    const std::string program = dir.File(kProgram);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv(kPause, "60000", 1);
-        execl(program.c_str(), program.c_str(), "set", file.c_str(), "1", "One",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    KilledRun holder(dir.File(kProgram), {"set", file, "1", "One"});
+    ASSERT_TRUE(holder.started());
     const bool held = LockHeldElsewhere(file);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_TRUE(holder.Kill());
     ASSERT_TRUE(held) << "the killed run never held the file";
-    ASSERT_TRUE(WIFSIGNALED(status));
 
     const auto start = Clock::now();
     const Outcome r = Run({"set", file, "2", "Two"}, "next");
@@ -262,7 +320,6 @@ TEST_F(LexinorCliLock, ARunKilledWhileHoldingTheFileLeavesNoLock) {
     EXPECT_LT(Clock::now() - start, common::kUpdateLockWait / 2);
     EXPECT_EQ(TextsOf(ReadBytes(file)), (std::vector<std::string>{"Start", "Two", "Quit game"}));
 }
-#endif
 
 }  // namespace
 }  // namespace lexinor

@@ -59,6 +59,11 @@ public:
     Process& operator=(const Process&) = delete;
 
     [[nodiscard]] bool started() const { return started_; }
+    // Ends it as Task Manager or taskkill /f would, and waits until it has gone.
+    bool Kill() {
+        return started_ && TerminateProcess(info_.hProcess, 99) != FALSE &&
+               WaitForSingleObject(info_.hProcess, 10000) == WAIT_OBJECT_0;
+    }
     [[nodiscard]] bool Running() const {
         return started_ && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
     }
@@ -154,6 +159,25 @@ TEST(InstallTogetherAcrossProcesses, TwoInstallsIntoDifferentSlotsBothLandWithTh
         EXPECT_EQ(journal.Find(0)->stock.bytes, g.other.bytes);
         EXPECT_EQ(journal.Find(1)->stock.bytes, g.installed.bytes);
     }
+}
+
+// A run killed while it holds the data leaves no lock: the next install goes at once and lands,
+// and the killed run wrote nothing.
+TEST(InstallTogetherAcrossProcesses, ARunKilledWhileHoldingTheDataLeavesNoLock) {
+    TwoSlotGame g(true);
+    const std::vector<uint8_t> before = test::ReadBytes(g.data);
+    Process first(g.SlowInstall(), g.dir.File("first.txt"));
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(g.WaitUntilHeld(first)) << TextOf(test::ReadBytes(g.dir.File("first.txt")));
+    ASSERT_TRUE(first.Kill());
+    EXPECT_EQ(test::ReadBytes(g.data), before);
+
+    const auto start = std::chrono::steady_clock::now();
+    Process second(g.CliInstall(), g.dir.File("second.txt"));
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.Wait(), 0) << TextOf(test::ReadBytes(g.dir.File("second.txt")));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, common::kUpdateLockWait / 2);
+    EXPECT_EQ(test::ReadBytes(g.data), g.With({g.otherMod, g.installed}));
 }
 
 TEST(InstallTogetherAcrossProcesses, ARunHeldPastTheWaitStopsWithItsMessageChangingNothing) {
