@@ -33,7 +33,7 @@ DataLoad LoadDataImage(const std::string& dataPath, DataImage& image) {
         expanded.resize(expandedSize);
     } catch (const std::bad_alloc&) {
         image.bytes = std::move(file);
-        return DataLoad::NotExpandable;
+        return DataLoad::NoRoomToExpand;
     }
     if (expandedSize == 0 || ExpandJdlz(file, expanded) == 0) {
         image.bytes = std::move(file);

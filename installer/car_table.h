@@ -23,11 +23,12 @@ enum class DataLoad {
     Loaded,
     OpenFailed,     // missing or unreadable
     NoMemory,       // within the bound of a whole file, but no room to hold it
-    NotExpandable,  // compressed, but refused on expansion (or too large to expand)
+    NotExpandable,   // compressed, but refused on expansion
+    NoRoomToExpand,  // compressed, and no room to hold its expansion
 };
 
-// The data file's bytes, a compressed file expanded in memory only. With NotExpandable, bytes
-// hold the file as it is, which is what an install would then read.
+// The data file's bytes, a compressed file expanded in memory only. With NotExpandable and
+// NoRoomToExpand, bytes hold the file as it is, which is what an install would then read.
 [[nodiscard]] DataLoad LoadDataImage(const std::string& dataPath, DataImage& image);
 
 // How many slots have their whole record within size bytes of data.

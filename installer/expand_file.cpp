@@ -51,8 +51,12 @@ void ByteBuffer::Release() {
     size_ = 0;
 }
 
-ExpandFileResult ExpandArchiveInMemory(const std::string& path, ByteBuffer& expanded) {
+ExpandFileResult ExpandArchiveInMemory(const std::string& path, ByteBuffer& expanded,
+                                       bool* noRoom) {
     expanded.Release();
+    bool unused = false;
+    bool& tooLarge = noRoom != nullptr ? *noRoom : unused;
+    tooLarge = false;
     // Judged by its first bytes before anything of its length is read or allocated.
     std::array<uint8_t, kJdlzHeaderSize> head{};
     const std::optional<FileHead> file = ReadFileHead(path, head);
@@ -88,9 +92,14 @@ ExpandFileResult ExpandArchiveInMemory(const std::string& path, ByteBuffer& expa
             return ExpandFileResult::ExpandFailed;
         }
     } catch (const std::bad_alloc&) {
+        tooLarge = true;
         return ExpandFileResult::ExpandFailed;
     }
-    if (!expanded.Allocate(size) || ExpandJdlz(archive, expanded.Bytes()) == 0) {
+    if (!expanded.Allocate(size)) {
+        tooLarge = true;
+        return ExpandFileResult::ExpandFailed;
+    }
+    if (ExpandJdlz(archive, expanded.Bytes()) == 0) {
         expanded.Release();
         return ExpandFileResult::ExpandFailed;
     }
@@ -124,9 +133,9 @@ ExpandFileResult ExpansionWriteResult(ReplaceStatus status) {
     return ExpandFileResult::WriteFailed;
 }
 
-ExpandFileResult ExpandArchiveFile(const std::string& path) {
+ExpandFileResult ExpandArchiveFile(const std::string& path, bool* noRoom) {
     ByteBuffer expanded;
-    const ExpandFileResult result = ExpandArchiveInMemory(path, expanded);
+    const ExpandFileResult result = ExpandArchiveInMemory(path, expanded, noRoom);
     if (result != ExpandFileResult::Done) {
         return result;
     }

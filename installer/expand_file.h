@@ -45,9 +45,12 @@ private:
 };
 
 // Reads the file at path and expands it into expanded, changing nothing on disk: Done with the
-// expansion; every other result as ExpandArchiveFile gives it (expanded then empty).
+// expansion; every other result as ExpandArchiveFile gives it (expanded then empty). noRoom,
+// when given, tells an ExpandFailed for want of memory for the archive or its expansion from
+// an archive that was refused, which the result's number does not.
 [[nodiscard]] ExpandFileResult ExpandArchiveInMemory(const std::string& path,
-                                                     ByteBuffer& expanded);
+                                                     ByteBuffer& expanded,
+                                                     bool* noRoom = nullptr);
 // Writes an expansion back over the file the safe way: Done, CreateFailed or WriteFailed.
 [[nodiscard]] ExpandFileResult WriteExpansion(const std::string& path,
                                               std::span<const uint8_t> expanded);
@@ -56,6 +59,7 @@ private:
 
 // Expands the file at path in place. The expanded bytes go to a temporary file beside it that
 // replaces the file only once complete on disk; on every result but Done the file is unchanged.
-[[nodiscard]] ExpandFileResult ExpandArchiveFile(const std::string& path);
+// noRoom as for ExpandArchiveInMemory.
+[[nodiscard]] ExpandFileResult ExpandArchiveFile(const std::string& path, bool* noRoom = nullptr);
 
 }  // namespace carsetta

@@ -193,7 +193,8 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
     // Expanded in memory only: the expansion reaches the disk in the one write of the data,
     // with the new record in it when there is one.
     ByteBuffer expanded;
-    ExpandFileResult expansion = ExpandArchiveInMemory(dataPath, expanded);
+    ExpandFileResult expansion =
+        ExpandArchiveInMemory(dataPath, expanded, &found.expansionTooLarge);
     const bool expandedNow = expansion == ExpandFileResult::Done;
     // Kept only to be shown when the installation fails.
     found.expansion = expansion;

@@ -62,6 +62,7 @@ struct InstallReport {
     int lockError = 0;     // the system's code when the lock could not be made
     std::string lockPath;  // the lock file tried
     bool dataTooLarge = false;  // the data file was there, but there was no room to hold it
+    bool expansionTooLarge = false;  // the data were compressed, with no room to expand them
     bool dataNotWritable = false;  // the data file could not be opened for writing
     // The replace of the data file, once tried; a failed one left the data as they were.
     common::ReplaceResult dataWrite;

@@ -46,6 +46,7 @@ RestoreReport RestoreFromJournal(const RestoreRequest& request) {
             report.status = RestoreStatus::DataUnreadable;
             return report;
         case DataLoad::NoMemory:
+        case DataLoad::NoRoomToExpand:
             report.status = RestoreStatus::DataTooLarge;
             return report;
         case DataLoad::NotExpandable:

@@ -19,7 +19,7 @@ enum class RestoreStatus {
     JournalDamaged,     // its layout or its integrity check fails
     JournalEmpty,       // it names no slot
     DataUnreadable,     // the data file is missing or cannot be read
-    DataTooLarge,       // the data file is there, but there is no room to hold it
+    DataTooLarge,       // the data file is there, but no room to hold it or its expansion
     DataNotExpandable,  // the data file is compressed and refused on expansion
     Refused,            // a slot was refused (see slots); nothing written
     WriteFailed,        // the data could not be replaced (systemError); it is as it was

@@ -394,6 +394,24 @@ else
     LC_ALL=pl_PL.UTF-8 run 0 install "$pl" "$pl/Samochód.u1car"
     contains "$out" "Mod has been installed successfully."
     [ -f "$pl/GLOBAL/GlobalB.lzc.undo" ] || fail "no journal in the Polish folder"
+    # Compressed data of 1 MB whose expansion, 2 GiB - 1 bytes, no 32-bit process can hold:
+    # named as too large after Carsetta's code, and left as they were.
+    mkdir -p huge/GLOBAL && python3 - huge/GLOBAL/GlobalB.lzc <<'EOF' || fail "no huge archive"
+import struct, sys
+size = 0x7FFFFFFF
+body = size // 2049 + 1
+archive = b"JDLZ" + bytes([2, 16, 0, 0]) + struct.pack("<2I", size, 18 + body) + bytes(2 + body)
+open(sys.argv[1], "wb").write(archive)
+EOF
+    cp huge/GLOBAL/GlobalB.lzc huge.lzc
+    too_large="carsetta-cli: huge\GLOBAL\GlobalB.lzc: too large to be handled in memory"
+    run 1 install huge base.u1car
+    [ "$err" = "carsetta-cli: Mod installation failed, error code: 0x4
+$too_large" ] || fail "install with no room to expand: $err"
+    run 1 expand 'huge\GLOBAL\GlobalB.lzc'
+    [ "$out" = "4 ExpandFailed" ] && [ "$err" = "$too_large" ] ||
+        fail "expand with no room: $out; $err"
+    cmp -s huge/GLOBAL/GlobalB.lzc huge.lzc || fail "no room to expand, yet the data changed"
 fi
 
 [ "$failures" -eq 0 ] && echo "carsetta-cli end to end: all passed"

@@ -96,6 +96,24 @@ limited 1 "$data" "$carsetta" extract game 0 out.u1car
 limited 1 "$data" "$carsetta" restore game
 unchanged "$data" "$sum_data"
 unchanged "$data.undo" "$sum_journal"
+# Compressed data that fit, but whose expansion does not: every command that expands them.
+python3 - "$data" <<'EOF'
+import struct, sys
+size = 200 << 20
+body = size // 2049 + 1  # just long enough to stand for that many bytes
+archive = b"JDLZ" + bytes([2, 16, 0, 0]) + struct.pack("<2I", size, 18 + body) + bytes(2 + body)
+open(sys.argv[1], "wb").write(archive)
+EOF
+sum_data=$(cksum <"$data")
+limited 1 "$data" "$carsetta" install game car.u1car
+limited 1 "$data" "$carsetta" check game car.u1car
+limited 1 "$data" "$carsetta" expand "$data"
+limited 1 "$data" "$carsetta" expand --dry-run "$data"
+limited 1 "$data" "$carsetta" list game
+limited 1 "$data" "$carsetta" extract game 0 out.u1car
+limited 1 "$data" "$carsetta" restore game
+unchanged "$data" "$sum_data"
+unchanged "$data.undo" "$sum_journal"
 truncate -s 80M plain.bin
 limited 1 plain.bin "$carsetta" compress plain.bin packed.jdlz
 limited 1 "standard input" "$carsetta" compress - packed.jdlz <plain.bin

@@ -95,23 +95,33 @@ TEST(InstallerFiles, ALockedFileCannotBeWrittenAndStaysAsItWas) {
 }
 
 TEST(InstallerFiles, AnExpansionTooLargeToAllocateIsRefusedAndTheFileKept) {
-    // A body that could produce 4 GiB, which a 32-bit process cannot hold.
-    std::vector<uint8_t> archive(16 + 2200000, 0);
-    const uint8_t head[] = {'J', 'D', 'L', 'Z', 2, 16};
-    for (std::size_t i = 0; i < sizeof head; ++i) {
-        archive[i] = head[i];
+    // Bodies that could produce what they claim: 4 GiB is beyond any expansion, 2 GiB - 1 is
+    // within the format but more than a 32-bit process can hold.
+    struct Case {
+        uint32_t claimed;
+        bool noRoom;
+    };
+    for (const Case c : {Case{0xFFFFFFF0u, false}, Case{0x7FFFFFFFu, true}}) {
+        SCOPED_TRACE(c.claimed);
+        std::vector<uint8_t> archive(16 + 2200000, 0);
+        const uint8_t head[] = {'J', 'D', 'L', 'Z', 2, 16};
+        for (std::size_t i = 0; i < sizeof head; ++i) {
+            archive[i] = head[i];
+        }
+        const uint32_t compressed = static_cast<uint32_t>(archive.size());
+        for (int i = 0; i < 4; ++i) {
+            archive[static_cast<std::size_t>(8 + i)] = static_cast<uint8_t>(c.claimed >> (8 * i));
+            archive[static_cast<std::size_t>(12 + i)] =
+                static_cast<uint8_t>(compressed >> (8 * i));
+        }
+        test::TempDir dir;
+        const auto path = dir.File("GlobalB.lzc");
+        test::WriteBytes(path, archive);
+        bool noRoom = !c.noRoom;
+        EXPECT_EQ(ExpandArchiveFile(path, &noRoom), ExpandFileResult::ExpandFailed);
+        EXPECT_EQ(noRoom, c.noRoom);
+        EXPECT_EQ(test::ReadBytes(path), archive);
     }
-    const uint32_t claimed = 0xFFFFFFF0u;
-    const uint32_t compressed = static_cast<uint32_t>(archive.size());
-    for (int i = 0; i < 4; ++i) {
-        archive[static_cast<std::size_t>(8 + i)] = static_cast<uint8_t>(claimed >> (8 * i));
-        archive[static_cast<std::size_t>(12 + i)] = static_cast<uint8_t>(compressed >> (8 * i));
-    }
-    test::TempDir dir;
-    const auto path = dir.File("GlobalB.lzc");
-    test::WriteBytes(path, archive);
-    EXPECT_EQ(ExpandArchiveFile(path), ExpandFileResult::ExpandFailed);
-    EXPECT_EQ(test::ReadBytes(path), archive);
 }
 
 // Files of 2 GiB - 1 bytes, which a 32-bit process cannot hold: each step fails with its own
@@ -121,7 +131,9 @@ TEST(InstallerFiles, FilesTooLargeToHoldFailWithTheirStepsMessages) {
     const uint64_t size = (uint64_t{1} << 31) - 1;
     const auto data = dir.File("GlobalB.lzc");
     test::WriteSparseFile(data, kArchive, size);
-    EXPECT_EQ(ExpandArchiveFile(data), ExpandFileResult::ExpandFailed);
+    bool noRoom = false;
+    EXPECT_EQ(ExpandArchiveFile(data, &noRoom), ExpandFileResult::ExpandFailed);
+    EXPECT_TRUE(noRoom);
     EXPECT_EQ(std::filesystem::file_size(data), size);
 
     const auto car = dir.File("big.u1car");

@@ -189,6 +189,7 @@ bool LoadData(const std::string& dataPath, DataImage& image, DataLoad* found) {
             Complain(dataPath + ": " + ReadReason(dataPath));
             return false;
         case DataLoad::NoMemory:
+        case DataLoad::NoRoomToExpand:
             throw common::cli::FileTooLarge(dataPath);
         case DataLoad::NotExpandable:
             if (found != nullptr) {

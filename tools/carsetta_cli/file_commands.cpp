@@ -41,11 +41,15 @@ int Expand(const FileArgs& a) {
     if (!lock.ok()) {
         return Failed(LockProblem(lock, a.file));
     }
-    const ExpandFileResult result = ExpandArchiveFile(a.file);
+    bool noRoom = false;
+    const ExpandFileResult result = ExpandArchiveFile(a.file, &noRoom);
     const int number = static_cast<int>(result);
     Say(std::to_string(number) + " " + std::string(ExpandFileResultName(result)));
     if (result == ExpandFileResult::Done || result == ExpandFileResult::NotJdlz) {
         return kExitOk;
+    }
+    if (noRoom) {
+        return Failed(common::cli::TooLargeForMemory(a.file));
     }
     return Failed(a.file + ": not expanded (" + std::string(ExpandFileResultName(result)) + ")");
 }

@@ -140,7 +140,7 @@ int Install(const InstallArgs& a) {
     if (done) {
         return kExitOk;
     }
-    if (report.dataTooLarge) {
+    if (report.dataTooLarge || report.expansionTooLarge) {
         return Failed(common::cli::TooLargeForMemory(DataPathIn(a.gameDir)));
     }
     // The expansion that could not be written is shown by its result code; then why.
