@@ -266,6 +266,7 @@ bool InstallIntoFolder(const std::string& folder, const CarReader& readCar, Mess
                 }
                 break;
             case JournalNote::Full:
+                found.journalFull = true;
                 break;
         }
         journalProblem = "ERROR: Failed to write file: " + journalPath;

@@ -68,6 +68,7 @@ struct InstallReport {
     common::ReplaceResult dataWrite;
     // The replace of the undo journal, once tried; a failed one stopped the install.
     common::ReplaceResult journalWrite;
+    bool journalFull = false;  // the journal had room for no further slot: the install stopped
     // What the expansion of the data gave: NotJdlz when they were expanded already.
     ExpandFileResult expansion = ExpandFileResult::NotJdlz;
 };

@@ -294,6 +294,24 @@ contains "$err" "carsetta-cli: t6${sep}GLOBAL${sep}GlobalB.lzc.undo: damaged"
 run 1 restore base
 contains "$err" "no journal"
 
+# A journal that keeps 1024 other slots has room for no further one: check and install say so,
+# and nothing changes.
+fresh t12 expanded
+python3 - t12/GLOBAL/GlobalB.lzc.undo <<'EOF' || fail "no full journal"
+import struct, sys, zlib
+record = bytes(3216)
+body = struct.pack("<4sIII", b"UNDO", 1, 3216, 1024)
+body += b"".join(struct.pack("<I", 10 + slot) + record * 3 for slot in range(1024))
+open(sys.argv[1], "wb").write(body + struct.pack("<I", zlib.crc32(body)))
+EOF
+before=$(snap t12)
+run 1 check t12 t12.u1car
+contains "$out" "match: yes, but the journal holds 1024 slots already: install stops there"
+run 1 install t12 t12.u1car
+[ "$err" = "carsetta-cli: t12${sep}GLOBAL${sep}GlobalB.lzc.undo: full: it keeps the records of 1024 slots, the most it can, and slot 3 is not one of them; nothing installed" ] ||
+    fail "install with a full journal: $err"
+[ "$(snap t12)" = "$before" ] || fail "install with a full journal changed the game folder"
+
 # extract then install changes nothing; the .u1car is for its slot.
 fresh t7 expanded
 run 0 extract t7 2 caldera.u1car

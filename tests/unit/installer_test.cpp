@@ -270,6 +270,28 @@ TEST(InstallJournal, AJournalThatCannotBeWrittenStopsTheInstall) {
     EXPECT_FALSE(test::Exists(journalPath));
 }
 
+TEST(InstallJournal, AJournalWithNoRoomForAnotherSlotStopsTheInstall) {
+    InstallerFixture f;
+    f.WriteExpandedData();
+    const std::string journalPath = UndoJournalPath(f.data);
+    UndoJournal journal;
+    for (uint32_t slot = 10; slot < 10 + kMaxJournalSlots; ++slot) {
+        ASSERT_EQ(NoteInstall(journal, slot, f.other, f.installed), JournalNote::Noted);
+    }
+    const Bytes full = EncodeUndoJournal(journal);
+    test::WriteBytes(journalPath, full);
+    const CarReader readCar = [&](CarRecord& out) {
+        out = f.sample;
+        return CarSlotOffset(1);
+    };
+    InstallReport report;
+    EXPECT_FALSE(InstallIntoFolder(f.game + kPathSeparator, readCar, f.messages, &report));
+    EXPECT_TRUE(report.journalFull);
+    EXPECT_EQ(f.Shown(), "ERROR: Failed to write file: " + journalPath);
+    EXPECT_EQ(test::ReadBytes(f.data), f.image);
+    EXPECT_EQ(test::ReadBytes(journalPath), full);
+}
+
 TEST(InstallJournal, AJournalThatCannotBeReadOrIsDamagedStopsTheInstall) {
     struct Case {
         const char* reason;

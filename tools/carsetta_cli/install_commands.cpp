@@ -126,6 +126,11 @@ int Install(const InstallArgs& a) {
     if (journalRefused) {
         return kExitFailed;
     }
+    if (report.result == InstallResult::Stopped && report.journalFull) {
+        return Failed(UndoJournalPath(dataPath) + ": full: it keeps the records of " +
+                      std::to_string(kMaxJournalSlots) + " slots, the most it can, and slot " +
+                      std::to_string(slot) + " is not one of them; nothing installed");
+    }
     // A journal that could not be written stopped the install: the system's reason.
     if (report.result == InstallResult::Stopped && !report.journalWrite.ok()) {
         return Failed(UndoJournalPath(dataPath) + ": " +
