@@ -16,7 +16,7 @@ class IniFile {
 public:
     // path := common::GetExeDirectory() + fileName.
     void SetFile(const std::string& fileName);
-    // For tests and the command-line tools: a full path.
+    // A full path, for tests that keep their settings in a folder of their own.
     void SetPath(const std::string& path) { path_ = path; }
     void SetSection(const std::string& section) { section_ = section; }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The editor behind the headless seams, as the command-line tools run it, for benchmarks.
+// The editor behind the tests' seams (table model, recording status bar and window, scripted
+// dialogs), for benchmarks of what the window's logic does.
 
 #include <string>
 
