@@ -63,7 +63,6 @@ public:
     void SetSelectionMark(int row) { selectionMark_ = row; }
 
     [[nodiscard]] RowsView Rows() const { return RowsView(rows_); }
-    [[nodiscard]] const EntryRows& Data() const { return rows_; }
     [[nodiscard]] bool RedrawOn() const { return redrawOn_; }
     // Every SetRedraw call in order.
     [[nodiscard]] const std::vector<bool>& RedrawCalls() const { return redrawCalls_; }
