@@ -1,6 +1,7 @@
 #include "exchange/text_import.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "exchange/text_exchange.h"
@@ -159,6 +160,58 @@ ImportPlan PlanTextImport(const TextRows& list, std::span<const uint8_t> bytes) 
         }
     }
     return plan;
+}
+
+namespace {
+
+bool HoldsSeparator(std::string_view cell) {
+    return cell.find('\t') != std::string_view::npos || cell.find('\r') != std::string_view::npos;
+}
+
+}  // namespace
+
+ReadBackCheck CheckReadBack(const TextRows& list) {
+    const int rows = list.GetRowCount();
+    std::string idScratch;
+    std::string labelScratch;
+    std::string valueScratch;
+    // While each row's ID is its own number and no cell holds a zero byte, each row's line
+    // reads back alone and as itself, whatever the lines around it: the texts come back as
+    // they are, each entry once, and no line is left over.
+    bool linesStandAlone = true;
+    for (int r = 0; r < rows; ++r) {
+        const std::string_view value = list.CellView(kColumnValue, r, valueScratch);
+        const std::string_view label = list.CellView(kColumnLabel, r, labelScratch);
+        if (HoldsSeparator(value) || HoldsSeparator(label)) {
+            return {HoldsSeparator(value) ? ReadBack::TextSeparator : ReadBack::LabelSeparator, r,
+                    list.GetCellText(kColumnId, r)};
+        }
+        if (linesStandAlone) {
+            char number[16];
+            const auto written = std::to_chars(number, number + sizeof number, r + 1);
+            linesStandAlone =
+                list.CellView(kColumnId, r, idScratch) ==
+                    std::string_view(number, static_cast<std::size_t>(written.ptr - number)) &&
+                value.find('\0') == std::string_view::npos &&
+                label.find('\0') == std::string_view::npos;
+        }
+    }
+    if (linesStandAlone) {
+        return {};
+    }
+    // Some line reads back only as the lines around it let it: the whole export says how.
+    const ImportPlan plan = PlanTextImport(list, BuildListText(list));
+    if (!plan.changes.empty()) {
+        const int row = plan.changes.front().row;
+        return {ReadBack::TextChanged, row, list.GetCellText(kColumnId, row)};
+    }
+    if (plan.entriesWithoutRow > 0) {
+        return {ReadBack::LineNotRead, -1, plan.firstMissingEntry.id};
+    }
+    if (plan.rowsNotUsed > 0) {
+        return {ReadBack::LineNotRead, -1, plan.firstUnusedRow.id};
+    }
+    return {};
 }
 
 void ApplyTextImport(TextRows& list, const ImportPlan& plan) {

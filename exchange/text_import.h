@@ -59,6 +59,24 @@ struct ImportPlan {
 // texts are views into the bytes: keep them until the plan is applied.
 [[nodiscard]] ImportPlan PlanTextImport(const TextRows& list, std::span<const uint8_t> bytes);
 
+// Whether the rows' export reads back as the rows are, as an import of it would read it.
+enum class ReadBack {
+    Unchanged,
+    TextSeparator,   // a text holds a TAB or CR (the first row with either comes first)
+    LabelSeparator,  // a label holds one, which shifts the text on its line
+    TextChanged,     // a text reads back other than it is
+    LineNotRead,     // a row's line is not read back, or reads back as another's
+};
+struct ReadBackCheck {
+    ReadBack result = ReadBack::Unchanged;
+    int row = -1;    // the row, where the result names one
+    std::string id;  // the row's ID cell; for LineNotRead the ID the import would name
+};
+// One pass over the rows, without the export text; the same answer as planning an import of
+// the whole export (the first change, else the first entry without a line, else the first
+// line not used), after the separators of every row.
+[[nodiscard]] ReadBackCheck CheckReadBack(const TextRows& list);
+
 // Sets the planned texts in the list, with its redrawing off meanwhile.
 void ApplyTextImport(TextRows& list, const ImportPlan& plan);
 

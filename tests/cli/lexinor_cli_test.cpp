@@ -912,6 +912,15 @@ TEST_F(LexinorCli, VerifyNamesTheFirstEntryThatCannotPassThroughText) {
     r = Run({"verify", Write("empty.bin", empty.Build())});
     EXPECT_EQ(r.code, 1);
     EXPECT_CONTAINS(r.err, "text of Error_ProcFailedSize");
+
+    auto labels = Example();
+    labels.texts = {"Start", "Opt\r\tions", "Quit"};
+    Write("Labels.bin", labels.Build());
+    r = Run({"verify", dir.File("good.bin")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_CONTAINS(r.err,
+                    "entry 2 differs: its label holds a TAB and a CR, which shifts the text on its "
+                    "line");
 }
 
 // The few Polish letters of these tests, from UTF-8 to code page 1250: the form a file

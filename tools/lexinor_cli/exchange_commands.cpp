@@ -422,32 +422,27 @@ int Verify(Session& session, const std::string& path) {
         return kExitFailed;
     }
     const DocumentRows& list = session.rows();
+    const ReadBackCheck check = CheckReadBack(list);
     std::string scratch;
-    for (int row = 0; row < list.GetRowCount(); ++row) {
-        if (const std::string chars = SeparatorsIn(list.CellView(kColumnValue, row, scratch));
-            !chars.empty()) {
-            Complain("entry " + list.GetCellText(kColumnId, row) + " differs: its text holds " +
-                     chars + ", which the text file reads as a separator");
+    switch (check.result) {
+        case ReadBack::Unchanged:
+            break;
+        case ReadBack::TextSeparator:
+            Complain("entry " + check.id + " differs: its text holds " +
+                     SeparatorsIn(list.CellView(kColumnValue, check.row, scratch)) +
+                     ", which the text file reads as a separator");
             return kExitFailed;
-        }
-        if (const std::string chars = SeparatorsIn(list.CellView(kColumnLabel, row, scratch));
-            !chars.empty()) {
-            Complain("entry " + list.GetCellText(kColumnId, row) + " differs: its label holds " +
-                     chars + ", which shifts the text on its line");
+        case ReadBack::LabelSeparator:
+            Complain("entry " + check.id + " differs: its label holds " +
+                     SeparatorsIn(list.CellView(kColumnLabel, check.row, scratch)) +
+                     ", which shifts the text on its line");
             return kExitFailed;
-        }
-    }
-    const ImportPlan plan = PlanTextImport(list, BuildListText(list));
-    if (!plan.changes.empty()) {
-        Complain("entry " + list.GetCellText(kColumnId, plan.changes.front().row) +
-                 " differs: its text reads back changed");
-        return kExitFailed;
-    }
-    if (plan.entriesWithoutRow > 0 || plan.rowsNotUsed > 0) {
-        Complain("entry " +
-                 (plan.entriesWithoutRow > 0 ? plan.firstMissingEntry.id : plan.firstUnusedRow.id) +
-                 " differs: its line is not read back");
-        return kExitFailed;
+        case ReadBack::TextChanged:
+            Complain("entry " + check.id + " differs: its text reads back changed");
+            return kExitFailed;
+        case ReadBack::LineNotRead:
+            Complain("entry " + check.id + " differs: its line is not read back");
+            return kExitFailed;
     }
     Say("verify: all " + std::to_string(list.GetRowCount()) +
         " entries pass through a text file unchanged");
