@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/byte_order.h"
+#include "platform/replace_file.h"
 
 using common::ByteReader;
 using common::PutU32;
@@ -158,7 +159,9 @@ std::vector<uint8_t> LanguageImageWriter::Head() const {
 
 void LanguageImageWriter::Write(const ImagePieceSink& sink,
                                 const std::array<uint8_t, 256>* poolMap) const {
-    constexpr std::size_t kPiece = std::size_t{1} << 18;
+    // As large as the replace writes at once, so that a piece goes out without being gathered
+    // into another buffer first.
+    constexpr std::size_t kPiece = common::kReplaceWriteSize;
     std::vector<uint8_t> piece;
     piece.reserve(kPiece + 4096);
     const auto chunkEnd = static_cast<uint32_t>(poolStart_ + poolSize_);
@@ -205,10 +208,42 @@ void LanguageImageWriter::Write(const ImagePieceSink& sink,
         sink(piece);
         piece.clear();
     };
+    // Texts that follow each other in the file's bytes as they are, each with its zero byte,
+    // go out as one run of those bytes instead of a copy: a save that changes a few texts
+    // copies little. Not through a pool map, which changes every byte.
+    const auto fileAt = reinterpret_cast<uintptr_t>(fileBytes_.data());
+    std::size_t runStart = 0;
+    std::size_t runEnd = 0;
+    const auto flushRun = [&] {
+        if (runEnd > runStart) {
+            if (!piece.empty()) {
+                flush();
+            }
+            sink(fileBytes_.subspan(runStart, runEnd - runStart));
+        }
+        runStart = runEnd = 0;
+    };
     for (std::size_t i = 0; i < sizes_.size(); ++i) {
         const std::string_view text = textOf_(static_cast<uint32_t>(i), scratch);
         // Each text fills the room its size took, whatever the second answer.
         const std::size_t size = sizes_[i];
+        if (poolMap == nullptr && text.size() == size) {
+            // Where the text lies in the file's bytes; an empty text lies wherever a zero does.
+            const uintptr_t textAt = reinterpret_cast<uintptr_t>(text.data());
+            const bool continues = runEnd > runStart && (size == 0 || textAt == fileAt + runEnd);
+            // Before the bytes, the difference wraps round past their end.
+            const std::size_t at = continues ? runEnd : static_cast<std::size_t>(textAt - fileAt);
+            if (at < fileBytes_.size() && size < fileBytes_.size() - at &&
+                fileBytes_[at + size] == 0) {
+                if (!continues) {
+                    flushRun();
+                    runStart = at;
+                }
+                runEnd = at + size + 1;
+                continue;
+            }
+        }
+        flushRun();
         const std::size_t copied = std::min(text.size(), size);
         piece.insert(piece.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(copied));
         piece.insert(piece.end(), size - copied + 1, 0);
@@ -216,6 +251,7 @@ void LanguageImageWriter::Write(const ImagePieceSink& sink,
             flush();
         }
     }
+    flushRun();
     if (!piece.empty()) {
         flush();
     }

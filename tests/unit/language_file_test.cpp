@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/byte_order.h"
@@ -127,6 +129,92 @@ TEST(LanguageFile, SharedAndEmptyTextsGetTheirOwnPlaces) {
     EXPECT_EQ(r.U32(24 + 12), 3u);  // the empty text still takes its zero byte
     EXPECT_EQ(r.U32(24 + 20), 4u);
     EXPECT_EQ(TextsOf(image), (std::vector<std::string>{"Hi", "", "Hi"}));
+}
+
+// A save passes texts that lie in the file's bytes on as runs of those bytes: whatever the
+// views, the image is the one their copies make.
+TEST(LanguageFile, TextsViewedInTheFileMakeTheImageTheirCopiesMake) {
+    LanguageFixture f;
+    f.hashes = {1, 2, 3, 4};
+    f.texts = {"one", "two", "", "three"};
+    const std::size_t pool = 24 + 8 * 4;
+    // A text as (offset into the pool, length); kNone an empty view of nothing, kOutside a
+    // text of another buffer, kBefore one that starts in the bytes before the file's.
+    using Text = std::pair<int, std::size_t>;
+    constexpr int kNone = -1;
+    constexpr int kOutside = -2;
+    constexpr int kBefore = -3;
+    const std::string outside = "TWO!";
+    std::array<uint8_t, 256> map{};
+    for (std::size_t b = 0; b < map.size(); ++b) {
+        map[b] = static_cast<uint8_t>(b == 'o' ? 'O' : b);
+    }
+    const struct {
+        const char* what;
+        std::vector<Text> texts;
+        bool dropLastZero = false;
+        std::vector<Text> second = {};  // the second answers, where they differ
+    } cases[] = {
+        {"every text in place", {{0, 3}, {4, 3}, {kNone, 0}, {9, 5}}},
+        {"one text changed", {{0, 3}, {kOutside, 4}, {kNone, 0}, {9, 5}}},
+        {"the start of a text: no zero after it", {{0, 2}, {4, 3}, {kNone, 0}, {9, 5}}},
+        {"one text twice", {{0, 3}, {0, 3}, {kNone, 0}, {9, 5}}},
+        {"texts out of order", {{4, 3}, {0, 3}, {8, 0}, {9, 5}}},
+        {"empty texts where no zero follows the run", {{0, 3}, {kNone, 0}, {4, 0}, {9, 5}}},
+        {"the last text at the end of the bytes", {{0, 3}, {4, 3}, {kNone, 0}, {9, 5}}, true},
+        // The zero in the file's header after it.
+        {"a text before the bytes", {{kBefore, 5}, {4, 3}, {kNone, 0}, {9, 5}}},
+        {"a shorter second answer",
+         {{0, 7}, {4, 3}, {kNone, 0}, {9, 5}},
+         false,
+         {{0, 3}, {4, 3}, {kNone, 0}, {9, 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The file's bytes after two others.
+        std::vector<uint8_t> buffer = f.Build();
+        buffer.insert(buffer.begin(), {'x', 'y'});
+        if (c.dropLastZero) {
+            // Nothing lies after the bytes that could be read.
+            buffer.pop_back();
+            buffer.shrink_to_fit();
+        }
+        const std::span<const uint8_t> bytes = std::span(buffer).subspan(2);
+        std::vector<int> asked(c.texts.size());
+        const auto view = [&](uint32_t i) {
+            const auto [offset, length] =
+                asked[i]++ == 1 && !c.second.empty() ? c.second[i] : c.texts[i];
+            return offset == kNone      ? std::string_view()
+                   : offset == kOutside ? std::string_view(outside)
+                   : offset == kBefore
+                       ? std::string_view(reinterpret_cast<const char*>(buffer.data()), length)
+                       : std::string_view(
+                             reinterpret_cast<const char*>(bytes.data() + pool + offset), length);
+        };
+        for (const std::array<uint8_t, 256>* poolMap :
+             {&map, static_cast<decltype(&map)>(nullptr)}) {
+            const auto image = [&](EntryTextView textOf) {
+                std::fill(asked.begin(), asked.end(), 0);
+                LanguageImageWriter writer;
+                EXPECT_EQ(writer.Prepare(bytes, std::move(textOf)), BuildResult::Built);
+                std::vector<uint8_t> out;
+                writer.Write(
+                    [&out](std::span<const uint8_t> piece) {
+                        out.insert(out.end(), piece.begin(), piece.end());
+                    },
+                    poolMap);
+                return out;
+            };
+            const std::vector<uint8_t> viewed =
+                image([&](uint32_t i, std::string&) { return view(i); });
+            const std::vector<uint8_t> copied = image([&](uint32_t i, std::string& scratch) {
+                scratch.assign(view(i));
+                return std::string_view(scratch);
+            });
+            EXPECT_EQ(viewed, copied);
+            EXPECT_EQ(TextsOf(viewed).size(), 4u);
+        }
+    }
 }
 
 TEST(LanguageFile, TrailingDataAndUninterpretedBytesSurviveAnEdit) {
