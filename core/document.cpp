@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/labels.h"
+#include "platform/large_buffer.h"
 #include "platform/path.h"
 
 using common::FileExists;
@@ -93,7 +94,9 @@ LanguageFileCheck LanguageDocument::Read(const std::string& filePath) {
             return LanguageFileCheck::InvalidSize;
         }
         const auto size = static_cast<int32_t>(file->fileSize);
-        std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+        // Filled at once: huge pages spare most of the page faults of touching it.
+        std::vector<uint8_t> bytes;
+        common::ResizeLarge(bytes, static_cast<std::size_t>(size));
         if (common::ReadFileBytes(filePath, bytes.data(), size, 0) != 0) {
             return LanguageFileCheck::InvalidSize;
         }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace common {
 
@@ -12,5 +13,9 @@ namespace common {
 [[nodiscard]] uint8_t* AllocateLargeBuffer(std::size_t size);
 // Frees what AllocateLargeBuffer gave; nullptr is allowed.
 void FreeLargeBuffer(uint8_t* buffer);
+
+// Gives bytes size zero bytes, in room taken for them alone that, where the system allows, is
+// backed by huge pages before any of it is touched. Throws std::bad_alloc without room.
+void ResizeLarge(std::vector<uint8_t>& bytes, std::size_t size);
 
 }  // namespace common

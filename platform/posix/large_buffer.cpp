@@ -30,4 +30,21 @@ void FreeLargeBuffer(uint8_t* buffer) {
     std::free(buffer);
 }
 
+void ResizeLarge(std::vector<uint8_t>& bytes, std::size_t size) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+    bytes.reserve(size);
+#ifdef __linux__
+    // The whole pages of the room; only advice, as above.
+    constexpr uintptr_t kPage = 4096;
+    const auto at = reinterpret_cast<uintptr_t>(bytes.data());
+    const uintptr_t first = (at + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (at + size) & ~(kPage - 1);
+    if (size >= (std::size_t{2} << 20) && end > first) {
+        static_cast<void>(::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE));
+    }
+#endif
+    bytes.resize(size);
+}
+
 }  // namespace common

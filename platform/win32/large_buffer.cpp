@@ -13,4 +13,10 @@ void FreeLargeBuffer(uint8_t* buffer) {
     std::free(buffer);
 }
 
+void ResizeLarge(std::vector<uint8_t>& bytes, std::size_t size) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+    bytes.resize(size);
+}
+
 }  // namespace common

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace common {
 namespace {
@@ -27,6 +29,18 @@ TEST(LargeBuffer, HoldsEveryByteAskedFor) {
         FreeLargeBuffer(buffer);
     }
     FreeLargeBuffer(nullptr);
+}
+
+// The vector holds exactly the bytes asked for, all zero, whatever it held before.
+TEST(LargeBuffer, ResizesAVectorToZeroBytes) {
+    const std::size_t kMiB = std::size_t{1} << 20;
+    std::vector<uint8_t> bytes(3 * kMiB, 0x5A);
+    for (const std::size_t size : {2 * kMiB + 3, std::size_t{0}, std::size_t{1}, 5 * kMiB}) {
+        ResizeLarge(bytes, size);
+        ASSERT_EQ(bytes.size(), size);
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), static_cast<std::ptrdiff_t>(size));
+        EXPECT_LE(bytes.capacity(), size + kMiB);
+    }
 }
 
 // A size that no room can hold, rounding up included, gives no buffer rather than a small one.
