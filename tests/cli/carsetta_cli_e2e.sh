@@ -312,6 +312,57 @@ run 1 install t12 t12.u1car
     fail "install with a full journal: $err"
 [ "$(snap t12)" = "$before" ] || fail "install with a full journal changed the game folder"
 
+# A run killed while it holds the data leaves no lock: the next install goes at once and lands.
+# The holder waits for its car file on standard input, a pipe that nothing writes to; under
+# Wine the kill ends the Wine process itself, not the harness around it.
+lock_held() { # lock_held FILE: another process holds FILE's lock (flock here, fcntl under Wine)
+    python3 - "$1.lock" <<'EOF'
+import fcntl, os, sys
+try:
+    fd = os.open(sys.argv[1], os.O_RDWR)
+except OSError:
+    sys.exit(1)
+for take in (lambda: fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB),
+             lambda: fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 0)):
+    try:
+        take()
+    except OSError:
+        sys.exit(0)
+sys.exit(1)
+EOF
+}
+ms() { echo $(($(date +%s%N) / 1000000)); }
+fresh k1 expanded
+fresh k2 expanded
+rm -f k1.fifo && mkfifo k1.fifo && exec 7<>k1.fifo
+"${runner[@]}" "$cli" install k1 - <k1.fifo >holder.out 2>holder.err &
+holder=$!
+for _ in $(seq 1 200); do
+    lock_held k1/GLOBAL/GlobalB.lzc && break
+    sleep 0.1
+done
+if lock_held k1/GLOBAL/GlobalB.lzc; then
+    victim=$holder
+    [ ${#runner[@]} -gt 0 ] && victim=$(pgrep -P "$holder")
+    kill -9 ${victim:-$holder}
+    wait "$holder" 2>/dev/null
+    # The same install on a folder nobody holds: what a run costs here and now.
+    start=$(ms)
+    run 0 install k2 k2.u1car
+    alone=$(($(ms) - start))
+    start=$(ms)
+    run 0 install k1 k1.u1car
+    took=$(($(ms) - start))
+    [ "$took" -lt $((alone + 2500)) ] ||
+        fail "the install after a killed holder took $took ms, one alone $alone ms"
+    cmp -s k1/GLOBAL/GlobalB.lzc k2/GLOBAL/GlobalB.lzc || fail "the install after a kill did not land"
+else
+    fail "the holder never held the data: $(cat holder.err)"
+    kill "$holder"
+    wait "$holder" 2>/dev/null
+fi
+exec 7>&-
+
 # extract then install changes nothing; the .u1car is for its slot.
 fresh t7 expanded
 run 0 extract t7 2 caldera.u1car
