@@ -392,6 +392,8 @@ cmp -s kestrel.u1car kestrel.orig || fail "unpack wrote over its input"
 ln -sf same.bin same-link.bin
 run 1 decompress same-link.bin same.bin
 cmp -s same.bin other.bin || fail "an output named as its input was written"
+run 1 pack same-link.bin 3 same.bin
+cmp -s same.bin other.bin || fail "pack wrote over its input"
 
 if [ ${#runner[@]} -eq 0 ]; then
     # No room for the expanded data on a first install: the expansion's 0x6, and no tale of a
@@ -422,16 +424,26 @@ if [ ${#runner[@]} -eq 0 ]; then
     [ "$err" = "carsetta-cli: t11/GLOBAL/GlobalB.lzc.undo: File too large" ] ||
         fail "no room for the journal: $err"
     [ "$(snap t11)" = "$before" ] || fail "install with no room for the journal changed the folder"
-    # Another run holds the file: expand waits, then stops and leaves it as it was.
+    # Another run holds the file: expand and restore wait, then stop and leave it as it was.
     cp other.jdlz held.lzc
     flock held.lzc.lock sleep 8 &
     holder=$!
+    before=$(snap t2)
+    flock t2/GLOBAL/GlobalB.lzc.lock sleep 8 &
+    game_holder=$!
     sleep 0.5
+    "$cli" restore t2 --stock >restore-held.out 2>restore-held.err &
+    restoring=$!
     run 1 expand held.lzc
     contains "$err" "another run is changing it"
     cmp -s held.lzc other.jdlz || fail "expand changed a file another run held"
-    kill "$holder" 2>/dev/null
-    wait "$holder" 2>/dev/null
+    wait "$restoring"
+    rc=$?
+    [ "$rc" -eq 1 ] && [ "$(cat restore-held.err)" = "carsetta-cli: t2/GLOBAL/GlobalB.lzc: another run is changing it; waited 5 seconds, nothing restored" ] ||
+        fail "restore of held data: rc $rc, $(cat restore-held.err)"
+    [ "$(snap t2)" = "$before" ] || fail "restore changed data another run held"
+    kill "$holder" "$game_holder" 2>/dev/null
+    wait "$holder" "$game_holder" 2>/dev/null
     # What the system refuses a user whom the files' modes bind: its reason, and nothing
     # written. In a folder of its own that such a user can reach.
     ro=$(mktemp -d) && chmod 755 "$ro" && cp "$cli" "$ro/cli" && mkdir -p "$ro/game/GLOBAL" &&
