@@ -241,14 +241,19 @@ void DocumentRows::SetCellTexts(int column, std::span<const CellText> cells) {
             changeOf_.clear();
             SetCellTexts(kColumnValue, kept);
         }
-        if (changeOf_.empty()) {
-            changeOf_.assign(static_cast<std::size_t>(rowCount_), 0);
-        }
         const auto entry = static_cast<uint32_t>(cell.row);
         const std::string_view text = cell.Text();
         changed_.push_back({entry, static_cast<uint32_t>(text.size()), setTexts_.size()});
         setTexts_.append(text);
-        changeOf_[entry] = static_cast<uint32_t>(changed_.size());
+        if (!changeOf_.empty()) {
+            changeOf_[entry] = static_cast<uint32_t>(changed_.size());
+        } else if (changed_.size() > kFewChanges) {
+            // Past a few, an index per entry rather than a look through them all at every read.
+            changeOf_.assign(static_cast<std::size_t>(rowCount_), 0);
+            for (std::size_t k = 0; k < changed_.size(); ++k) {
+                changeOf_[changed_[k].entry] = static_cast<uint32_t>(k + 1);
+            }
+        }
     }
 }
 
@@ -295,12 +300,21 @@ std::string_view DocumentRows::ValueView(uint32_t entry, std::string& scratch) c
     if (keptByRow_ && entry < kept_.size()) {
         return kept_[entry].Text();
     }
-    if (!changeOf_.empty() && entry < changeOf_.size() && changeOf_[entry] != 0) {
-        if (!kept_.empty()) {
-            return kept_[changeOf_[entry] - 1].Text();
+    if (!changeOf_.empty()) {
+        if (entry < changeOf_.size() && changeOf_[entry] != 0) {
+            if (!kept_.empty()) {
+                return kept_[changeOf_[entry] - 1].Text();
+            }
+            const SetText& set = changed_[changeOf_[entry] - 1];
+            return std::string_view(setTexts_).substr(set.offset, set.length);
         }
-        const SetText& set = changed_[changeOf_[entry] - 1];
-        return std::string_view(setTexts_).substr(set.offset, set.length);
+    } else {
+        // A few texts set: the latest for the entry counts.
+        for (std::size_t k = changed_.size(); k-- > 0;) {
+            if (changed_[k].entry == entry) {
+                return std::string_view(setTexts_).substr(changed_[k].offset, changed_[k].length);
+            }
+        }
     }
     if (table_ == nullptr) {
         return DocumentText(entry);

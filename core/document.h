@@ -153,7 +153,10 @@ private:
         std::size_t offset;
     };
     std::vector<SetText> changed_;
-    std::vector<uint32_t> changeOf_;  // per entry: 1 + index into changed_, 0 for none
+    // Per entry: 1 + index into changed_, 0 for none; empty while no more than kFewChanges
+    // texts are set, which a set of one text then finds without an index of every entry.
+    static constexpr std::size_t kFewChanges = 16;
+    std::vector<uint32_t> changeOf_;
     std::string setTexts_;
     // Texts kept where they are: changeOf_ then holds 1 + index into kept_, or, when there is
     // one for every row, kept_ is in row order and needs no index (keptByRow_).

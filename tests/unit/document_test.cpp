@@ -436,6 +436,34 @@ TEST(DocumentTest, RowsOfADocumentGiveEachCellAsAView) {
     EXPECT_EQ(ReadBytes(dir.File("lang.bin")), expected.Build());
 }
 
+// Texts set one by one, a few or many, in any order: the latest set on a row counts, after
+// kept ones too.
+TEST(DocumentTest, RowsGiveTheLatestTextSetOnEachRow) {
+    TempDir dir;
+    LanguageFixture file;
+    file.hashes = {1, 2, 3, 4};
+    file.texts = {"a", "b", "c", "d"};
+    WriteBytes(dir.File("lang.bin"), file.Build());
+    LanguageDocument document;
+    ASSERT_EQ(document.Read(dir.File("lang.bin")), LanguageFileCheck::Accepted);
+    for (const int sets : {1, 5, 16, 17, 40}) {
+        SCOPED_TRACE(sets);
+        DocumentRows rows(document, nullptr, {});
+        const std::string kept = "kept";
+        rows.KeepTexts({CellText(3, kept)});
+        std::vector<std::string> want = {"a", "b", "c", "kept"};
+        for (int k = 0; k < sets; ++k) {
+            const int row = (k * 2 + k / 4) % 3;
+            want[static_cast<std::size_t>(row)] = "set " + std::to_string(k);
+            rows.SetCellText(want[static_cast<std::size_t>(row)], kColumnValue, row);
+        }
+        std::string scratch;
+        for (uint32_t entry = 0; entry < 4; ++entry) {
+            EXPECT_EQ(rows.ValueView(entry, scratch), want[entry]) << entry;
+        }
+    }
+}
+
 TEST(DocumentTest, NoTableWithoutItsFile) {
     EditorFixture f("[config]\r\nTable=missing.txt\r\n");
     EXPECT_FALSE(f.editor.tableLoaded);
