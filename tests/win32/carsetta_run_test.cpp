@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,34 @@ TEST(CarsettaRestore, RefusalsSayWhyAndChangeNothing) {
     EXPECT_EQ(f.Restore(CarsettaTask::Restore), kCarsettaFailed);
     EXPECT_EQ(f.Shown(), "ERROR: Corrupted file: " + journal);
     EXPECT_EQ(test::ReadBytes(f.data), changed);
+}
+
+// Compressed data: an archive refused on its header is corrupted; one whose expansion, 2 GiB - 1
+// bytes, a 32-bit process has no room for cannot be opened, as expanded data too large to hold.
+TEST(CarsettaRestore, CompressedDataThatCannotBeExpandedSayWhy) {
+    struct Case {
+        uint8_t version;
+        const char* message;
+        const char* after;
+    };
+    for (const Case c : {Case{3, "ERROR: Can't process file: ", "\r\nProbably corrupted."},
+                         Case{2, "ERROR: Failed to open file: ", ""}}) {
+        SCOPED_TRACE(c.version);
+        CarsettaFixture f;
+        f.Installed(f.sample, 1);
+        Bytes archive(18 + 0x7FFFFFFFu / 2049 + 1, 0);
+        const uint8_t head[] = {'J', 'D', 'L', 'Z', c.version, 16};
+        std::copy(std::begin(head), std::end(head), archive.begin());
+        const uint32_t sizes[] = {0x7FFFFFFFu, static_cast<uint32_t>(archive.size())};
+        for (int i = 0; i < 8; ++i) {
+            archive[static_cast<std::size_t>(8 + i)] =
+                static_cast<uint8_t>(sizes[i / 4] >> (8 * (i % 4)));
+        }
+        test::WriteBytes(f.data, archive);
+        EXPECT_EQ(f.Restore(CarsettaTask::Restore), kCarsettaFailed);
+        EXPECT_EQ(f.Shown(), c.message + f.data + c.after);
+        EXPECT_EQ(test::ReadBytes(f.data), archive);
+    }
 }
 
 TEST(CarsettaRestore, DataThatCannotBeReplacedIsAWriteFailure) {
