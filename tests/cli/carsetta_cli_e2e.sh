@@ -466,6 +466,19 @@ if [ ${#runner[@]} -eq 0 ]; then
     refused_install 444 777 "carsetta-cli: game/GLOBAL/GlobalB.lzc: Permission denied"
     # The data file writable, but no lock file can be made beside it.
     refused_install 666 555 "carsetta-cli: game/GLOBAL/GlobalB.lzc.lock: Permission denied"
+    # restore refuses a read-only data file as install does, and puts nothing back, also where
+    # the folder would let it rename a new file over it.
+    chmod 666 "$ro/game/GLOBAL/GlobalB.lzc" && (cd "$ro" && ./cli install game car.u1car) >install.out ||
+        fail "no install to restore"
+    chmod 444 "$ro/game/GLOBAL/GlobalB.lzc" && chmod a+r "$ro/game/GLOBAL/GlobalB.lzc.undo"
+    cp "$ro/game/GLOBAL/GlobalB.lzc" installed.lzc
+    chmod 777 "$ro/game/GLOBAL"
+    (cd "$ro" && "${as[@]}" ./cli restore game) >stdout.txt 2>stderr.txt
+    rc=$?
+    chmod 755 "$ro/game/GLOBAL"
+    [ "$rc" -eq 1 ] && [ "$(cat stderr.txt)" = "carsetta-cli: game/GLOBAL/GlobalB.lzc: cannot be written (read-only, or held by another program); nothing restored" ] ||
+        fail "restore of a read-only data file: rc $rc, $(cat stderr.txt)"
+    cmp -s "$ro/game/GLOBAL/GlobalB.lzc" installed.lzc || fail "restore changed a read-only data file"
     rm -rf "$ro"
 else
     # Windows: folder names in the user's code page, here 1250 with Polish letters.
