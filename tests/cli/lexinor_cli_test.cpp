@@ -344,7 +344,8 @@ TEST_F(LexinorCli, AnOutputNeverLandsOnAnInput) {
     // The same file under a second name.
     const std::string alias = dir.File("alias.bin");
     std::filesystem::create_hard_link(file, alias);
-    const std::vector<std::string> names = {file, updated, labels};
+    const std::string table = Write("table.txt", Bytes("94\t64\t#\n"));
+    const std::vector<std::string> names = {file, updated, labels, table};
     std::vector<std::vector<uint8_t>> before;
     for (const auto& name : names) {
         before.push_back(ReadBytes(name));
@@ -363,6 +364,11 @@ TEST_F(LexinorCli, AnOutputNeverLandsOnAnInput) {
         {"merge", file, updated, out, "--report", out},
         {"merge", file, updated, file, "--report", file},
         {"merge", file, updated, out, "--base", updated, "--report", labels},
+        // The character table is read too.
+        {"--table", table, "export", file, table},
+        {"--table", table, "export", "--format", "po", file, table},
+        {"--table", table, "merge", file, updated, table},
+        {"--table", table, "merge", file, updated, out, "--report", table},
     };
     for (const auto& args : cases) {
         std::string line;

@@ -174,7 +174,7 @@ struct ExportArguments {
 };
 
 int Export(Session& session, const ExportArguments& a) {
-    if (!a.dryRun && OutputIsAnInput(a.out, {a.file, LabelsBeside(a.file)})) {
+    if (!a.dryRun && OutputIsAnInput(a.out, {a.file, LabelsBeside(a.file), session.tablePath()})) {
         return kExitFailed;
     }
     if (!session.Open(a.file)) {

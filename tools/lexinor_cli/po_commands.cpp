@@ -226,7 +226,7 @@ std::shared_ptr<PoOptions> AddPoOptions(CLI::App& exportCommand, CLI::App& impor
 int ExportPo(Session& session, const GlobalOptions& global, const std::string& file,
              const std::string& out, const PoOptions& options) {
     if (!Given(options.exportDryRun) &&
-        OutputIsAnInput(out, {file, LabelsBeside(file), options.source})) {
+        OutputIsAnInput(out, {file, LabelsBeside(file), options.source, session.tablePath()})) {
         return kExitFailed;
     }
     if (!session.Open(file)) {

@@ -27,7 +27,11 @@ Session::Session() {
     // The table the editor would load at start-up.
     tableName_ = settings_.ReadString("Table");
     charTable_.pairCount = kMaxCharPairs;
-    tableLoaded_ = ReadCharTableFile(GetExeDirectory() + tableName_, charTable_);
+    const std::string startTable = GetExeDirectory() + tableName_;
+    tableLoaded_ = ReadCharTableFile(startTable, charTable_);
+    if (!tableName_.empty()) {
+        tablePath_ = startTable;
+    }
     readyText_ = "Lexinor " + UiTextAsIs("Ready");
     if (tableLoaded_) {
         readyText_ += ", " + UiTextAsIs("LoadedTable") + ": " + tableName_;
@@ -50,6 +54,7 @@ bool Session::Configure(const GlobalOptions& options) {
         path = GetExeDirectory() + name;
     }
     tableName_ = name;
+    tablePath_ = path;
     tableLoaded_ = false;
     charTable_ = CharTable{};
     if (!ReadCharTableFile(path, charTable_)) {

@@ -62,6 +62,8 @@ public:
     [[nodiscard]] DocumentRows& rows() { return *rows_; }
     [[nodiscard]] const CharTable* table() const { return tableLoaded_ ? &charTable_ : nullptr; }
     [[nodiscard]] const std::string& tableName() const { return tableName_; }
+    // The character table file this session read (or tried to), an input no output may land on.
+    [[nodiscard]] const std::string& tablePath() const { return tablePath_; }
     // Labels.bin's bytes as Open read them; empty without one.
     [[nodiscard]] const std::vector<uint8_t>& labels() const { return labels_; }
     [[nodiscard]] bool labelsByPosition() const { return labelsByPosition_; }
@@ -76,6 +78,7 @@ private:
     IniFile settings_;
     IniFile uiText_;
     std::string tableName_;
+    std::string tablePath_;
     bool tableLoaded_ = false;
     CharTable charTable_;
     // What the editor's status bar says before any open.

@@ -202,8 +202,16 @@ int Merge(const GlobalOptions& options, const MergeArguments& args) {
         }
     }
     auto t = ConfiguredFile(options, args.translated);
+    if (!t) {
+        return kExitFailed;
+    }
+    // The character table is an input too; which file it is is known once it was looked for.
+    if (!args.dryRun && (OutputIsAnInput(args.out, {t->session.tablePath()}) ||
+                         OutputIsAnInput(args.report, {t->session.tablePath()}))) {
+        return kExitFailed;
+    }
     // OUT may be TRANSLATED: read and replaced as one step.
-    if (!t || (!args.dryRun && !LockOutput(args.out, t->session, lock)) ||
+    if ((!args.dryRun && !LockOutput(args.out, t->session, lock)) ||
         !t->session.Read(args.translated)) {
         return kExitFailed;
     }
