@@ -75,7 +75,11 @@ limited 1 small.bin "$lexinor" import --partial small.bin mid.txt
 limited 1 "standard input" "$lexinor" import --partial small.bin - <big.txt
 limited 1 "standard input" "$lexinor" import --format po --partial small.bin - <big.po
 unchanged small.bin "$sum_small"
-limited 1 big.bin "$lexinor" verify big.bin
+# verify reads the texts in one pass over the file's bytes, so it needs no room for an export:
+# the file that export has no room for passes under the same limit.
+(ulimit -v "$limit_kb" && exec "$lexinor" verify big.bin) >stdout.txt 2>stderr.txt ||
+    fail "verify big.bin under the limit failed: $(head -c 2000 stderr.txt)"
+grep -q "^verify: all 3 entries pass" stdout.txt || fail "verify big.bin said: $(head -c 2000 stdout.txt)"
 limited 1 big.bin "$lexinor" export big.bin out.txt
 [ -e out.txt ] && fail "export under the limit wrote out.txt"
 limited 2 big.bin "$lexinor" diff --tsv big.bin small.bin
